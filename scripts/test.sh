@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs every test, then again under AddressSanitizer + UBSan, then short fuzz runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+
+echo "== plain build"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+echo "== sanitizer build"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVINA_SANITIZE=ON -DTOVINA_BENCH=OFF
+cmake --build build/asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+echo "== fuzz targets"
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DTOVINA_FUZZ=ON -DTOVINA_BENCH=OFF -DTOVINA_APP=OFF
+cmake --build build/fuzz -j "$jobs"
+FUZZ_SECONDS=${FUZZ_SECONDS:-60} bash scripts/fuzz.sh build/fuzz
+echo "all tests passed"
