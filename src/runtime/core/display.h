@@ -107,6 +107,7 @@ protected:
 private:
     friend class DisplayObjectContainer;
     friend class MovieClip;
+    friend class Stage;
     std::string name_;
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, alpha_ = 1;
     bool visible_ = true;
@@ -114,6 +115,8 @@ private:
     DisplayObjectContainer* parent_ = nullptr;
     Stage* stage_ = nullptr;
     int placementIndex_ = -1;
+    bool broadcastEnter_ = false, broadcastExit_ = false;  // registered with the runtime
+    bool detaching_ = false;                               // inside its removal notices
 };
 
 class InteractiveObject : public DisplayObject {
@@ -156,12 +159,14 @@ public:
     void setMouseChildren(bool v) { mouseChildren_ = v; }
 
     Rect contentBounds() const override;
+    bool hitTestLocal(Point) const override { return false; }  // no own content
 
 protected:
     void setStageRecursive(Stage* s) override;
 
 private:
     void detach(std::size_t index, bool notify);
+    static void leaveStageSilently(DisplayObject& o);
     std::vector<std::shared_ptr<DisplayObject>> children_;
     bool mouseChildren_ = true;
 };
@@ -177,6 +182,7 @@ public:
         double lineThickness = 0;               // > 0: outline (drawn, not hit) in lineColor
         std::uint32_t lineColor = 0;
         double lineAlpha = 1;
+        bool filled = true;  // false: outline only (drawn without beginFill); never hit
     };
 
     void clear();
@@ -206,6 +212,8 @@ private:
     std::uint32_t lineColor_ = 0;
     double lineAlpha_ = 1;
     std::uint64_t version_ = 0;
+    Point pen_;
+    bool pathOpen_ = false;  // the last path of the current fill takes lineTo
 };
 
 class Shape : public DisplayObject {

@@ -74,6 +74,10 @@ public:
     static constexpr const char* COMPLETE = "complete";
     static constexpr const char* IO_ERROR = "ioError";
 
+protected:
+    // Called right before each listener call, after currentTarget was set.
+    virtual void beforeListener() {}
+
 private:
     friend class EventDispatcher;
     std::string type_;

@@ -31,6 +31,9 @@ public:
     static constexpr const char* TOUCH_END = "touchEnd";
     static constexpr const char* TOUCH_ROLL_OUT = "touchRollOut";
     static constexpr const char* TOUCH_MOVE = "touchMove";
+
+protected:
+    void beforeListener() override;  // sets localX / localY for the current target
 };
 
 class KeyboardEvent : public Event {
@@ -133,7 +136,14 @@ private:
     Point lastPointer_;
     struct Hold {
         std::weak_ptr<DisplayObject> pressTarget, over;
+        bool primary = false;
     };
+    Point toStage(double deviceX, double deviceY) const;
+    std::shared_ptr<DisplayObject> pickShared(Point p);
+    void send(const std::shared_ptr<DisplayObject>& target, const char* type, bool bubbles, Point p, int id,
+              bool primary);
+    // Roll-out notices to the objects `over` leaves for `to` (nullptr: all but the stage).
+    void rollOut(std::weak_ptr<DisplayObject>& over, DisplayObject* to, Point p, int id, bool primary);
     std::map<int, Hold> holds_;
     std::weak_ptr<DisplayObject> hoverNoHold_;
     int invalidations_ = 0;

@@ -1,0 +1,263 @@
+#include "runtime/core/stage.h"
+
+#include <cmath>
+
+#include "runtime/core/trace.h"
+
+namespace rt {
+
+void MouseEvent::beforeListener() {
+    if (auto* d = dynamic_cast<DisplayObject*>(currentTarget())) {
+        Point l = d->globalToLocal({stageX, stageY});
+        localX = l.x;
+        localY = l.y;
+    }
+}
+
+namespace {
+
+Point toLocal(const Matrix& toGlobal, Point g) { return toGlobal.inverted().apply(g); }
+
+bool invertible(const Matrix& m) { return m.a * m.d - m.b * m.c != 0; }
+
+bool maskAllows(const DisplayObject& o, Point g) {
+    return !o.mask() || o.mask()->hitTestPoint(g.x, g.y, false);
+}
+
+// A child that serves as the mask of its parent or of a sibling is not painted and never hit.
+bool isMaskChild(const DisplayObjectContainer& c, const DisplayObject* child) {
+    if (c.mask().get() == child) return true;
+    for (auto& s : c.children())
+        if (s->mask().get() == child) return true;
+    return false;
+}
+
+DisplayObject* hitAreaOf(const DisplayObject& o) {
+    auto* sp = dynamic_cast<const Sprite*>(&o);
+    return sp ? sp->hitArea() : nullptr;
+}
+
+bool geomHit(const DisplayObject& o, const Matrix& m, Point g);
+
+// The hit area's shape, whether visible or not.
+bool areaHit(const DisplayObject& owner, const Matrix& ownerM, const DisplayObject& area, Point g) {
+    Matrix m = area.parent() == &owner ? area.matrix().then(ownerM) : area.concatenatedMatrix();
+    return geomHit(area, m, g);
+}
+
+// Whether the painted subtree of `o` (as one unit) covers the point. `o`'s own visibility is the
+// caller's business.
+bool geomHit(const DisplayObject& o, const Matrix& m, Point g) {
+    if (!maskAllows(o, g)) return false;
+    DisplayObject* area = hitAreaOf(o);
+    if (area) return areaHit(o, m, *area, g);
+    if (invertible(m) && o.hitTestLocal(toLocal(m, g))) return true;
+    if (!o.isContainer()) return false;
+    auto& c = static_cast<const DisplayObjectContainer&>(o);
+    for (auto it = c.children().rbegin(); it != c.children().rend(); ++it) {
+        const DisplayObject* ch = it->get();
+        if (!ch->visible() || isMaskChild(c, ch)) continue;
+        if (geomHit(*ch, ch->matrix().then(m), g)) return true;
+    }
+    return false;
+}
+
+// The target inside `c` (c itself included), or nullptr. `m` maps c's space to the stage.
+DisplayObject* pickIn(DisplayObjectContainer& c, const Matrix& m, Point g) {
+    DisplayObject* area = hitAreaOf(c);
+    if (area && !areaHit(c, m, *area, g)) return nullptr;
+    for (auto it = c.children().rbegin(); it != c.children().rend(); ++it) {
+        DisplayObject* ch = it->get();
+        if (!ch->visible() || ch == area || isMaskChild(c, ch) || !maskAllows(*ch, g)) continue;
+        Matrix cm = ch->matrix().then(m);
+        if (ch->isContainer()) {
+            auto& cc = static_cast<DisplayObjectContainer&>(*ch);
+            if (!cc.mouseChildren()) {
+                if (cc.mouseEnabled() && geomHit(cc, cm, g)) return &cc;
+                continue;
+            }
+            if (DisplayObject* t = pickIn(cc, cm, g)) return t;
+            continue;
+        }
+        if (!invertible(cm)) continue;
+        if (ch->isInteractive()) {
+            if (static_cast<InteractiveObject*>(ch)->mouseEnabled() && ch->hitTestLocal(toLocal(cm, g)))
+                return ch;
+            continue;
+        }
+        // A non-interactive leaf's hit belongs to its parent.
+        if (c.mouseEnabled() && ch->hitTestLocal(toLocal(cm, g))) return &c;
+    }
+    if (!c.mouseEnabled()) return nullptr;
+    if (area) return &c;  // inside the hit area
+    if (invertible(m) && c.hitTestLocal(toLocal(m, g))) return &c;
+    return nullptr;
+}
+
+bool isAncestorOrSelf(const DisplayObject* o, const DisplayObject* of) {
+    if (!of) return false;
+    if (o == of) return true;
+    return o->isContainer() && static_cast<const DisplayObjectContainer*>(o)->contains(of);
+}
+
+}  // namespace
+
+Stage::Stage(int width, int height) : screenW_(width), screenH_(height) { stage_ = this; }
+
+void Stage::setFrameRate(double fps) {
+    if (!std::isfinite(fps) || fps < 0) return;
+    frameRate_ = fps;
+    Trace::record("rate", {{"fps", fps}});
+}
+
+void Stage::setScaleMode(ScaleMode m) { scaleMode_ = m; }
+
+void Stage::setDesignSize(int w, int h) {
+    designW_ = w > 0 ? w : 0;
+    designH_ = h > 0 ? h : 0;
+}
+
+int Stage::stageWidth() const {
+    return scaleMode_ == ScaleMode::ShowAll && designW_ > 0 && designH_ > 0 ? designW_ : screenW_;
+}
+
+int Stage::stageHeight() const {
+    return scaleMode_ == ScaleMode::ShowAll && designW_ > 0 && designH_ > 0 ? designH_ : screenH_;
+}
+
+Matrix Stage::deviceTransform() const {
+    if (scaleMode_ != ScaleMode::ShowAll || designW_ <= 0 || designH_ <= 0 || screenH_ <= 0) return {};
+    double s = double(screenH_) / designH_;
+    return {s, 0, 0, s, 0, 0};
+}
+
+void Stage::resizeScreen(int w, int h) {
+    screenW_ = w;
+    screenH_ = h;
+    Event e(Event::RESIZE);
+    dispatchEvent(e);
+}
+
+bool Stage::requestOrientation(const std::string& after) {
+    OrientationEvent changing(OrientationEvent::ORIENTATION_CHANGING, orientation_, after);
+    dispatchEvent(changing);
+    if (changing.isDefaultPrevented()) return false;
+    std::string before = orientation_;
+    orientation_ = after;
+    OrientationEvent change(OrientationEvent::ORIENTATION_CHANGE, before, after);
+    dispatchEvent(change);
+    return true;
+}
+
+bool Stage::keyDown(int keyCode) {
+    KeyboardEvent e(KeyboardEvent::KEY_DOWN, keyCode);
+    (focus_ ? focus_ : this)->dispatchEvent(e);
+    return !e.isDefaultPrevented();
+}
+
+bool Stage::keyUp(int keyCode) {
+    KeyboardEvent e(KeyboardEvent::KEY_UP, keyCode);
+    (focus_ ? focus_ : this)->dispatchEvent(e);
+    return !e.isDefaultPrevented();
+}
+
+DisplayObject* Stage::pick(Point stagePoint) {
+    DisplayObject* t = pickIn(*this, Matrix{}, stagePoint);
+    return t ? t : this;
+}
+
+Point Stage::toStage(double deviceX, double deviceY) const {
+    return deviceTransform().inverted().apply({deviceX, deviceY});
+}
+
+std::shared_ptr<DisplayObject> Stage::pickShared(Point p) {
+    DisplayObject* t = pick(p);
+    if (auto s = t->weak_from_this().lock()) return s;
+    return std::shared_ptr<DisplayObject>(std::shared_ptr<void>(), t);  // a stage not held by a shared_ptr
+}
+
+void Stage::send(const std::shared_ptr<DisplayObject>& target, const char* type, bool bubbles, Point p,
+                 int id, bool primary) {
+    if (!target) return;
+    MouseEvent e(type, bubbles, p.x, p.y, id, primary);
+    target->dispatchEvent(e);
+}
+
+void Stage::rollOut(std::weak_ptr<DisplayObject>& over, DisplayObject* to, Point p, int id, bool primary) {
+    auto prev = over.lock();
+    over.reset();
+    if (!prev || prev.get() == to) return;
+    std::vector<std::shared_ptr<DisplayObject>> left;  // deepest first
+    for (DisplayObject* o = prev.get(); o && o != this; o = o->parent()) {
+        if (isAncestorOrSelf(o, to)) break;
+        if (auto s = o->weak_from_this().lock()) left.push_back(std::move(s));
+    }
+    const char* type = inputMode_ == InputMode::Touch ? MouseEvent::TOUCH_ROLL_OUT : MouseEvent::ROLL_OUT;
+    for (auto& o : left)
+        if (o->stage() == this) send(o, type, false, p, id, primary);
+}
+
+void Stage::pointerDown(double x, double y, int id) {
+    Point p = toStage(x, y);
+    lastPointer_ = p;
+    auto target = pickShared(p);
+    bool touch = inputMode_ == InputMode::Touch;
+    bool primary = true;  // no other hold is down
+    for (auto& [other, hold] : holds_)
+        if (other != id) primary = false;
+    if (!touch) rollOut(hoverNoHold_, target.get(), p, id, primary);
+    Hold h;
+    h.pressTarget = target;
+    h.over = target;
+    h.primary = primary;
+    holds_[id] = h;
+    send(target, touch ? MouseEvent::TOUCH_BEGIN : MouseEvent::MOUSE_DOWN, true, p, id, primary);
+}
+
+void Stage::pointerMove(double x, double y, int id) {
+    Point p = toStage(x, y);
+    lastPointer_ = p;
+    auto target = pickShared(p);
+    bool touch = inputMode_ == InputMode::Touch;
+    bool primary = true;
+    auto it = holds_.find(id);
+    if (it != holds_.end()) {
+        primary = it->second.primary;
+        std::weak_ptr<DisplayObject> over = it->second.over;
+        rollOut(over, target.get(), p, id, primary);
+        it = holds_.find(id);  // a listener may have changed the holds
+        if (it != holds_.end()) it->second.over = target;
+    } else if (!touch) {
+        rollOut(hoverNoHold_, target.get(), p, id, primary);
+        hoverNoHold_ = target;
+    }
+    send(target, touch ? MouseEvent::TOUCH_MOVE : MouseEvent::MOUSE_MOVE, true, p, id, primary);
+}
+
+void Stage::pointerUp(double x, double y, int id) {
+    Point p = toStage(x, y);
+    lastPointer_ = p;
+    auto target = pickShared(p);
+    bool touch = inputMode_ == InputMode::Touch;
+    Hold h;
+    h.primary = holds_.empty();
+    auto it = holds_.find(id);
+    if (it != holds_.end()) {
+        h = it->second;
+        holds_.erase(it);
+    }
+    rollOut(h.over, target.get(), p, id, h.primary);
+    send(target, touch ? MouseEvent::TOUCH_END : MouseEvent::MOUSE_UP, true, p, id, h.primary);
+    auto pressed = h.pressTarget.lock();
+    if (pressed && pressed == target)
+        send(target, touch ? MouseEvent::TOUCH_TAP : MouseEvent::CLICK, true, p, id, h.primary);
+    if (touch) {
+        // The finger leaves everything under it.
+        std::weak_ptr<DisplayObject> over = target;
+        rollOut(over, nullptr, p, id, h.primary);
+    } else {
+        hoverNoHold_ = target;
+    }
+}
+
+}  // namespace rt
