@@ -38,13 +38,10 @@ DisplayObject::DisplayObject() {
 }
 
 DisplayObject::~DisplayObject() {
-    Runtime* r = Runtime::currentOrNull();
-    if (r) {
+    if (Runtime* r = Runtime::currentOrNull()) {
         if (broadcastEnter_) r->removeBroadcast(Event::ENTER_FRAME, this);
         if (broadcastExit_) r->removeBroadcast(Event::EXIT_FRAME, this);
-        clearFocusIfOn(r->stagePtr().get(), this);
     }
-    clearFocusIfOn(stage_, this);
 }
 
 void DisplayObject::onListenerTypeAdded(const std::string& type) {
@@ -214,7 +211,6 @@ void DisplayObjectContainer::leaveStageSilently(DisplayObject& root) {
     while (!stack.empty()) {
         DisplayObject* o = stack.back();
         stack.pop_back();
-        clearFocusIfOn(o->stage_, o);
         o->stage_ = nullptr;
         if (o->isContainer())
             for (auto& c : static_cast<DisplayObjectContainer*>(o)->children_) stack.push_back(c.get());

@@ -35,7 +35,7 @@ class InteractiveObject;
 enum class DisplayKind { Object, Shape, Bitmap, Text, Sprite, MovieClip, Stage, Other };
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
-public:
+  public:
     DisplayObject();  // takes the pending instance name (see runtime.h: construction context)
     ~DisplayObject() override;
 
@@ -61,15 +61,15 @@ public:
     void setAlpha(double v);
     void setVisible(bool v);
 
-    Matrix matrix() const;            // the local transform
-    void setMatrix(const Matrix& m);  // decomposes into x, y, scale, rotation
+    Matrix matrix() const;              // the local transform
+    void setMatrix(const Matrix& m);    // decomposes into x, y, scale, rotation
     Matrix concatenatedMatrix() const;  // local to stage (or to the root of a detached tree)
 
     // Bounds of own content in own coordinates (without the object's transform).
     virtual Rect contentBounds() const;
     // Bounds in the space of `space` (nullptr: own space). Children included.
     Rect getBounds(const DisplayObject* space) const;
-    double width() const;   // bounds in the parent's space
+    double width() const;  // bounds in the parent's space
     double height() const;
     void setWidth(double w);  // scales to fit
     void setHeight(double h);
@@ -97,14 +97,14 @@ public:
     // Set by the timeline when the runtime placed this object (see movie_clip.h).
     int placementIndex() const { return placementIndex_; }
 
-protected:
+  protected:
     void propagationPath(std::vector<EventDispatcher*>& out) override;
     void onListenerTypeAdded(const std::string& type) override;
     void onListenerTypeRemoved(const std::string& type) override;
     // Notices of joining / leaving the stage; containers forward them to children.
     virtual void setStageRecursive(Stage* s);
 
-private:
+  private:
     friend class DisplayObjectContainer;
     friend class MovieClip;
     friend class Stage;
@@ -120,17 +120,17 @@ private:
 };
 
 class InteractiveObject : public DisplayObject {
-public:
+  public:
     bool isInteractive() const override { return true; }
     bool mouseEnabled() const { return mouseEnabled_; }
     void setMouseEnabled(bool v) { mouseEnabled_ = v; }
 
-private:
+  private:
     bool mouseEnabled_ = true;
 };
 
 class DisplayObjectContainer : public InteractiveObject {
-public:
+  public:
     ~DisplayObjectContainer() override;
     bool isContainer() const override { return true; }
 
@@ -161,10 +161,10 @@ public:
     Rect contentBounds() const override;
     bool hitTestLocal(Point) const override { return false; }  // no own content
 
-protected:
+  protected:
     void setStageRecursive(Stage* s) override;
 
-private:
+  private:
     void detach(std::size_t index, bool notify);
     static void leaveStageSilently(DisplayObject& o);
     std::vector<std::shared_ptr<DisplayObject>> children_;
@@ -174,7 +174,7 @@ private:
 // Retained vector drawing: filled rectangles, ellipses and polygons. Every sub-path of one fill
 // is filled together with the even-odd rule (a rectangle inside a rectangle leaves a hole).
 class Graphics {
-public:
+  public:
     struct Fill {
         std::uint32_t color = 0;  // 0xRRGGBB
         double alpha = 1;
@@ -204,7 +204,7 @@ public:
     // Bumped on every change (renderers may cache by it).
     std::uint64_t version() const { return version_; }
 
-private:
+  private:
     Fill& current();
     std::vector<Fill> fills_;
     bool filling_ = false;
@@ -217,19 +217,19 @@ private:
 };
 
 class Shape : public DisplayObject {
-public:
+  public:
     DisplayKind kind() const override { return DisplayKind::Shape; }
     Graphics& graphics() { return graphics_; }
     const Graphics& graphics() const { return graphics_; }
     Rect contentBounds() const override { return graphics_.bounds(); }
     bool hitTestLocal(Point p) const override { return graphics_.hitTest(p); }
 
-private:
+  private:
     Graphics graphics_;
 };
 
 class Sprite : public DisplayObjectContainer {
-public:
+  public:
     DisplayKind kind() const override { return DisplayKind::Sprite; }
     Graphics& graphics() { return graphics_; }
     const Graphics& graphics() const { return graphics_; }
@@ -244,7 +244,7 @@ public:
     bool useHandCursor() const { return useHandCursor_; }
     void setUseHandCursor(bool v) { useHandCursor_ = v; }
 
-private:
+  private:
     Graphics graphics_;
     std::weak_ptr<DisplayObject> hitArea_;
     bool buttonMode_ = false, useHandCursor_ = true;
@@ -252,7 +252,7 @@ private:
 
 // Pixels, 0xAARRGGBB, not premultiplied.
 class BitmapData {
-public:
+  public:
     BitmapData(int width, int height, bool transparent = true, std::uint32_t fill = 0xFFFFFFFF);
     int width() const { return width_; }
     int height() const { return height_; }
@@ -268,7 +268,7 @@ public:
     std::uint64_t version() const { return version_; }
     void touch() { ++version_; }  // after writing through data()
 
-private:
+  private:
     int width_, height_;
     bool transparent_;
     std::vector<std::uint32_t> pixels_;
@@ -276,7 +276,7 @@ private:
 };
 
 class Bitmap : public DisplayObject {
-public:
+  public:
     explicit Bitmap(std::shared_ptr<BitmapData> data = nullptr, bool smoothing = false)
         : data_(std::move(data)), smoothing_(smoothing) {}
     DisplayKind kind() const override { return DisplayKind::Bitmap; }
@@ -287,7 +287,7 @@ public:
     Rect contentBounds() const override;
     bool hitTestLocal(Point p) const override;  // non-transparent pixels only
 
-private:
+  private:
     std::shared_ptr<BitmapData> data_;
     bool smoothing_;
 };
@@ -296,7 +296,7 @@ enum class TextAlign { Left, Center, Right };
 
 // A box of text whose content the program sets. Rendering uses the renderer's font.
 class TextField : public InteractiveObject {
-public:
+  public:
     DisplayKind kind() const override { return DisplayKind::Text; }
     const std::string& text() const { return text_; }
     void setText(std::string t) { text_ = std::move(t); }
@@ -314,7 +314,7 @@ public:
     Rect contentBounds() const override { return {0, 0, boxW_, boxH_}; }
     bool hitTestLocal(Point p) const override { return contentBounds().contains(p.x, p.y); }
 
-private:
+  private:
     std::string text_;
     double boxW_ = 100, boxH_ = 20, fontSize_ = 14;
     std::uint32_t color_ = 0x000000;

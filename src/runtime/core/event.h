@@ -21,7 +21,7 @@ class EventDispatcher;
 // Something whose death a listener registry can notice. Game objects that subscribe to events
 // derive from it (display objects already do, through EventDispatcher).
 class Tracked {
-public:
+  public:
     Tracked() = default;
     Tracked(const Tracked&) : Tracked() {}
     Tracked& operator=(const Tracked&) { return *this; }
@@ -31,14 +31,14 @@ public:
         return life_;
     }
 
-private:
+  private:
     mutable std::shared_ptr<int> life_;
 };
 
 enum class EventPhase { None = 0, Capturing = 1, AtTarget = 2, Bubbling = 3 };
 
 class Event {
-public:
+  public:
     explicit Event(std::string type, bool bubbles = false, bool cancelable = false)
         : type_(std::move(type)), bubbles_(bubbles), cancelable_(cancelable) {}
     Event(const Event&) = delete;
@@ -74,11 +74,11 @@ public:
     static constexpr const char* COMPLETE = "complete";
     static constexpr const char* IO_ERROR = "ioError";
 
-protected:
+  protected:
     // Called right before each listener call, after currentTarget was set.
     virtual void beforeListener() {}
 
-private:
+  private:
     friend class EventDispatcher;
     std::string type_;
     bool bubbles_, cancelable_;
@@ -95,11 +95,11 @@ struct ListenerOptions {
     const Tracked* owner = nullptr;  // identity and lifetime; nullptr: anonymous
     int slot = 0;                    // tells apart several listeners of one owner
     bool useCapture = false;
-    int priority = 0;                // higher first; equal priorities in registration order
+    int priority = 0;  // higher first; equal priorities in registration order
 };
 
 class EventDispatcher : public Tracked {
-public:
+  public:
     EventDispatcher() = default;
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
@@ -108,7 +108,8 @@ public:
     // Returns the id of the (possibly already present) registration.
     ListenerId addEventListener(const std::string& type, Listener fn, ListenerOptions opts = {});
     void removeEventListener(const std::string& type, ListenerId id);
-    void removeEventListener(const std::string& type, const Tracked* owner, int slot = 0, bool useCapture = false);
+    void removeEventListener(const std::string& type, const Tracked* owner, int slot = 0,
+                             bool useCapture = false);
     // Drops every listener of that owner on this dispatcher.
     void removeListenersOf(const Tracked* owner);
     bool hasEventListener(const std::string& type) const;
@@ -117,14 +118,14 @@ public:
     // Returns false when the default was prevented.
     bool dispatchEvent(Event& e);
 
-protected:
+  protected:
     // Ancestors from the root down to the direct parent; empty for plain dispatchers.
     virtual void propagationPath(std::vector<EventDispatcher*>& out);
     // Called after a listener of a new type was added / the last of a type removed.
     virtual void onListenerTypeAdded(const std::string&) {}
     virtual void onListenerTypeRemoved(const std::string&) {}
 
-private:
+  private:
     struct Entry;
     void invoke(Event& e, bool capturePhase);
     std::vector<std::shared_ptr<Entry>> entries_;

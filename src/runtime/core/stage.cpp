@@ -149,17 +149,18 @@ bool Stage::requestOrientation(const std::string& after) {
     return true;
 }
 
-bool Stage::keyDown(int keyCode) {
-    KeyboardEvent e(KeyboardEvent::KEY_DOWN, keyCode);
-    (focus_ ? focus_ : this)->dispatchEvent(e);
+bool Stage::sendKey(const char* type, int keyCode) {
+    // The focus while it is on this stage, else the stage; held through the dispatch.
+    auto f = focus_.lock();
+    DisplayObject* target = f && f->stage() == this ? f.get() : this;
+    KeyboardEvent e(type, keyCode);
+    target->dispatchEvent(e);
     return !e.isDefaultPrevented();
 }
 
-bool Stage::keyUp(int keyCode) {
-    KeyboardEvent e(KeyboardEvent::KEY_UP, keyCode);
-    (focus_ ? focus_ : this)->dispatchEvent(e);
-    return !e.isDefaultPrevented();
-}
+bool Stage::keyDown(int keyCode) { return sendKey(KeyboardEvent::KEY_DOWN, keyCode); }
+
+bool Stage::keyUp(int keyCode) { return sendKey(KeyboardEvent::KEY_UP, keyCode); }
 
 DisplayObject* Stage::pick(Point stagePoint) {
     DisplayObject* t = pickIn(*this, Matrix{}, stagePoint);

@@ -9,10 +9,13 @@
 namespace rt {
 
 class MouseEvent : public Event {
-public:
+  public:
     MouseEvent(std::string type, bool bubbles, double stageX, double stageY, int touchPointID = 0,
                bool isPrimary = true)
-        : Event(std::move(type), bubbles, false), stageX(stageX), stageY(stageY), touchPointID(touchPointID),
+        : Event(std::move(type), bubbles, false),
+          stageX(stageX),
+          stageY(stageY),
+          touchPointID(touchPointID),
           isPrimaryTouchPoint(isPrimary) {}
     double stageX, stageY;
     double localX = 0, localY = 0;  // relative to currentTarget, set before each listener call
@@ -32,12 +35,12 @@ public:
     static constexpr const char* TOUCH_ROLL_OUT = "touchRollOut";
     static constexpr const char* TOUCH_MOVE = "touchMove";
 
-protected:
+  protected:
     void beforeListener() override;  // sets localX / localY for the current target
 };
 
 class KeyboardEvent : public Event {
-public:
+  public:
     KeyboardEvent(std::string type, int keyCode) : Event(std::move(type), true, true), keyCode(keyCode) {}
     int keyCode;
     static constexpr const char* KEY_DOWN = "keyDown";
@@ -53,9 +56,10 @@ constexpr int LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40, ESCAPE = 27, ENTER = 13
 }  // namespace Keys
 
 class OrientationEvent : public Event {
-public:
+  public:
     OrientationEvent(std::string type, std::string before, std::string after)
-        : Event(std::move(type), false, true), beforeOrientation(std::move(before)),
+        : Event(std::move(type), false, true),
+          beforeOrientation(std::move(before)),
           afterOrientation(std::move(after)) {}
     std::string beforeOrientation, afterOrientation;
     static constexpr const char* ORIENTATION_CHANGING = "orientationChanging";
@@ -73,7 +77,7 @@ enum class ScaleMode { NoScale, ShowAll };
 enum class InputMode { Mouse, Touch };
 
 class Stage : public DisplayObjectContainer {
-public:
+  public:
     Stage(int width, int height);
     DisplayKind kind() const override { return DisplayKind::Stage; }
 
@@ -107,8 +111,8 @@ public:
     bool requestOrientation(const std::string& after);
 
     // Keyboard focus and keys. Returns false when the default action was prevented.
-    DisplayObject* focus() const { return focus_; }
-    void setFocus(DisplayObject* o) { focus_ = o; }
+    DisplayObject* focus() const { return focus_.lock().get(); }
+    void setFocus(DisplayObject* o) { focus_ = o ? o->weak_from_this() : std::weak_ptr<DisplayObject>(); }
     bool keyDown(int keyCode);
     bool keyUp(int keyCode);
 
@@ -125,20 +129,21 @@ public:
     // Immediate redraw request (counted; the renderer draws on the next render phase anyway).
     void invalidate() { ++invalidations_; }
 
-private:
+  private:
     double frameRate_ = 30;
     std::string quality_ = "high", align_ = "", orientation_ = Orientation::ROTATED_LEFT;
     ScaleMode scaleMode_ = ScaleMode::NoScale;
     InputMode inputMode_ = InputMode::Mouse;
     std::uint32_t color_ = 0xFFFFFF;
     int screenW_, screenH_, designW_ = 0, designH_ = 0;
-    DisplayObject* focus_ = nullptr;
+    std::weak_ptr<DisplayObject> focus_;
     Point lastPointer_;
     struct Hold {
         std::weak_ptr<DisplayObject> pressTarget, over;
         bool primary = false;
     };
     Point toStage(double deviceX, double deviceY) const;
+    bool sendKey(const char* type, int keyCode);
     std::shared_ptr<DisplayObject> pickShared(Point p);
     void send(const std::shared_ptr<DisplayObject>& target, const char* type, bool bubbles, Point p, int id,
               bool primary);
