@@ -24,13 +24,25 @@ bool maskAllows(const DisplayObject& o, Point g) {
     return !o.mask() || o.mask()->hitTestPoint(g.x, g.y, false);
 }
 
-// A child that serves as the mask of its parent or of a sibling is not painted and never hit.
-bool isMaskChild(const DisplayObjectContainer& c, const DisplayObject* child) {
-    if (c.mask().get() == child) return true;
-    for (auto& s : c.children())
-        if (s->mask().get() == child) return true;
-    return false;
-}
+// Children that serve as the mask of their parent or of a sibling: not painted, never hit.
+class MaskChildren {
+  public:
+    explicit MaskChildren(const DisplayObjectContainer& c) : c_(c) {
+        for (auto& s : c.children())
+            if (s->mask()) siblingMasks_ = true;
+    }
+    bool contains(const DisplayObject* child) const {
+        if (c_.mask().get() == child) return true;
+        if (!siblingMasks_) return false;
+        for (auto& s : c_.children())
+            if (s->mask().get() == child) return true;
+        return false;
+    }
+
+  private:
+    const DisplayObjectContainer& c_;
+    bool siblingMasks_ = false;
+};
 
 DisplayObject* hitAreaOf(const DisplayObject& o) {
     auto* sp = dynamic_cast<const Sprite*>(&o);
@@ -54,9 +66,10 @@ bool geomHit(const DisplayObject& o, const Matrix& m, Point g) {
     if (invertible(m) && o.hitTestLocal(toLocal(m, g))) return true;
     if (!o.isContainer()) return false;
     auto& c = static_cast<const DisplayObjectContainer&>(o);
+    MaskChildren masks(c);
     for (auto it = c.children().rbegin(); it != c.children().rend(); ++it) {
         const DisplayObject* ch = it->get();
-        if (!ch->visible() || isMaskChild(c, ch)) continue;
+        if (!ch->visible() || masks.contains(ch)) continue;
         if (geomHit(*ch, ch->matrix().then(m), g)) return true;
     }
     return false;
@@ -66,9 +79,10 @@ bool geomHit(const DisplayObject& o, const Matrix& m, Point g) {
 DisplayObject* pickIn(DisplayObjectContainer& c, const Matrix& m, Point g) {
     DisplayObject* area = hitAreaOf(c);
     if (area && !areaHit(c, m, *area, g)) return nullptr;
+    MaskChildren masks(c);
     for (auto it = c.children().rbegin(); it != c.children().rend(); ++it) {
         DisplayObject* ch = it->get();
-        if (!ch->visible() || ch == area || isMaskChild(c, ch) || !maskAllows(*ch, g)) continue;
+        if (!ch->visible() || ch == area || masks.contains(ch) || !maskAllows(*ch, g)) continue;
         Matrix cm = ch->matrix().then(m);
         if (ch->isContainer()) {
             auto& cc = static_cast<DisplayObjectContainer&>(*ch);
