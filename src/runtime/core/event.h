@@ -115,6 +115,7 @@ class EventDispatcher : public Tracked {
     bool hasEventListener(const std::string& type) const;
 
     // Dispatches through the propagation path (display objects override `propagationPath`).
+    // Clears the event's stop flags first (a prevented default stays prevented).
     // Returns false when the default was prevented.
     bool dispatchEvent(Event& e);
 
