@@ -30,8 +30,10 @@
 
 namespace rt {
 
+class Runtime;
+
 class MovieClip : public Sprite {
-public:
+  public:
     // Takes the pending timeline of the construction context (runtime.h), or `timeline` when given
     // (code-made clips and tests). Without either the clip has one empty frame.
     MovieClip();
@@ -43,8 +45,8 @@ public:
     int currentFrame() const { return currentFrame_; }
     int totalFrames() const { return timeline_->totalFrames; }
     const std::vector<FrameLabel>& currentLabels() const { return timeline_->labels; }
-    std::string currentLabel() const;        // last label at or before the playhead ("" if none)
-    std::string currentFrameLabel() const;   // first label exactly at the playhead ("" if none)
+    std::string currentLabel() const;       // last label at or before the playhead ("" if none)
+    std::string currentFrameLabel() const;  // first label exactly at the playhead ("" if none)
     bool isPlaying() const { return playing_; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool v) { enabled_ = v; }
@@ -68,27 +70,38 @@ public:
     void runBirthScript();
 
     // Runtime internals: phase 2 and 3 of the frame loop.
-    bool advanceForFrame();   // moves the playhead if playing; true when a frame was entered
-    void runEnteredFrame();   // runs the current frame's actions and script
+    bool advanceForFrame();  // moves the playhead if playing; true when a frame was entered
+    void runEnteredFrame();  // runs the current frame's actions and script
 
-protected:
+  protected:
     // Called when the playhead entered `frame` before its script runs; overridable hook.
     virtual void onFrameEntered(int /*frame*/) {}
 
-private:
+  private:
     void enterFrame(int frame, bool runNow);
+    void gotoFrame(int frame, bool play);
     void syncChildren();
+    void placeChild(std::size_t index);
+    void dropChild(std::size_t index);
+    bool isTimelineChild(const DisplayObject& c) const;
     void applyKeys(int placementIndex, DisplayObject& child);
+    int lastFrame() const;  // totalFrames, at least 1
     std::shared_ptr<const Timeline> timeline_;
+    SymbolFactory* factory_ = nullptr;  // builds timeline children (from the construction context)
     int currentFrame_ = 1;
     bool playing_ = true;
     bool enabled_ = true;
     bool birthDone_ = false;
+    bool finished_ = false;         // finishConstruction ran (or the timeline that placed it took over)
+    std::uint64_t enterCount_ = 0;  // bumped on every frame entry (stale phase-3 work is skipped)
     std::map<int, std::function<void()>> scripts_;
     std::vector<std::weak_ptr<DisplayObject>> placed_;  // per placement
+    std::vector<bool> made_;                            // made during the current stay in its span
     std::vector<bool> abandoned_;                       // removed by code while in span
     std::uint64_t registryIndex_ = 0;
+    Runtime* registeredIn_ = nullptr;
     friend class Runtime;
+    friend void finishConstruction(const std::shared_ptr<DisplayObject>& o);
 };
 
 }  // namespace rt

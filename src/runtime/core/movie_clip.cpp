@@ -1,0 +1,304 @@
+#include "runtime/core/movie_clip.h"
+
+#include <algorithm>
+
+#include "runtime/core/runtime.h"
+
+namespace rt {
+
+namespace {
+
+const std::shared_ptr<const Timeline>& emptyTimeline() {
+    static const std::shared_ptr<const Timeline> t = std::make_shared<Timeline>();
+    return t;
+}
+
+// The transform of a placement at `frame`: linear between the keys around it.
+PlacementKey keyAt(const std::vector<PlacementKey>& keys, int frame) {
+    if (frame <= keys.front().frame) return keys.front();
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        const PlacementKey& a = keys[i];
+        const PlacementKey& b = keys[i + 1];
+        if (frame >= b.frame) continue;
+        if (b.frame <= a.frame) return a;
+        double t = double(frame - a.frame) / double(b.frame - a.frame);
+        auto mix = [t](double u, double v) { return u + (v - u) * t; };
+        PlacementKey k = a;
+        k.frame = frame;
+        k.x = mix(a.x, b.x);
+        k.y = mix(a.y, b.y);
+        k.scaleX = mix(a.scaleX, b.scaleX);
+        k.scaleY = mix(a.scaleY, b.scaleY);
+        k.rotation = mix(a.rotation, b.rotation);
+        k.alpha = mix(a.alpha, b.alpha);
+        return k;
+    }
+    return keys.back();
+}
+
+bool inSpan(const Placement& p, int frame) { return frame >= p.firstFrame && frame <= p.lastFrame; }
+
+}  // namespace
+
+MovieClip::MovieClip() : MovieClip(nullptr) {}
+
+MovieClip::MovieClip(std::shared_ptr<const Timeline> timeline) {
+    // DisplayObject took the pending name already.
+    if (timeline) {
+        timeline_ = std::move(timeline);
+    } else {
+        ConstructionContext ctx = takePendingTimeline();
+        timeline_ = ctx.timeline;
+        factory_ = ctx.factory;
+    }
+    if (!timeline_) timeline_ = emptyTimeline();
+    std::size_t n = timeline_->placements.size();
+    placed_.resize(n);
+    made_.assign(n, false);
+    abandoned_.assign(n, false);
+    syncChildren();  // frame 1's children; their frame-1 scripts run at once (not finished yet)
+}
+
+MovieClip::~MovieClip() {
+    if (registeredIn_) registeredIn_->unregisterClip(this);
+}
+
+int MovieClip::lastFrame() const { return std::max(1, timeline_->totalFrames); }
+
+std::string MovieClip::currentLabel() const {
+    const FrameLabel* best = nullptr;
+    for (const FrameLabel& l : timeline_->labels)
+        if (l.frame <= currentFrame_ && (!best || l.frame > best->frame)) best = &l;
+    return best ? best->name : std::string();
+}
+
+std::string MovieClip::currentFrameLabel() const {
+    for (const FrameLabel& l : timeline_->labels)
+        if (l.frame == currentFrame_) return l.name;
+    return {};
+}
+
+int MovieClip::frameOfLabel(const std::string& label) const {
+    for (const FrameLabel& l : timeline_->labels)
+        if (l.name == label) return l.frame;
+    return 0;
+}
+
+void MovieClip::play() { playing_ = true; }
+void MovieClip::stop() { playing_ = false; }
+
+void MovieClip::gotoFrame(int frame, bool play) {
+    frame = std::clamp(frame, 1, lastFrame());
+    if (play)
+        this->play();
+    else
+        this->stop();
+    if (frame == currentFrame_) return;  // the frame shown: nothing runs
+    enterFrame(frame, true);
+}
+
+void MovieClip::gotoAndPlay(int frame) { gotoFrame(frame, true); }
+void MovieClip::gotoAndStop(int frame) { gotoFrame(frame, false); }
+
+void MovieClip::gotoAndPlay(const std::string& label) {
+    if (int f = frameOfLabel(label)) gotoFrame(f, true);
+}
+
+void MovieClip::gotoAndStop(const std::string& label) {
+    if (int f = frameOfLabel(label)) gotoFrame(f, false);
+}
+
+void MovieClip::nextFrame() {
+    if (currentFrame_ < lastFrame())
+        gotoFrame(currentFrame_ + 1, false);
+    else
+        stop();
+}
+
+void MovieClip::prevFrame() {
+    if (currentFrame_ > 1)
+        gotoFrame(currentFrame_ - 1, false);
+    else
+        stop();
+}
+
+void MovieClip::addFrameScript(int frame, std::function<void()> script) {
+    if (frame < 1) return;
+    if (script)
+        scripts_[frame] = std::move(script);
+    else
+        scripts_.erase(frame);
+}
+
+bool MovieClip::hasFrameScript(int frame) const { return scripts_.count(frame) > 0; }
+
+void MovieClip::runBirthScript() {
+    if (birthDone_) return;
+    birthDone_ = true;
+    // A go-to from code before this point moved the clip off frame 1: that frame ran its own script.
+    if (enterCount_ != 0) return;
+    runEnteredFrame();
+}
+
+bool MovieClip::advanceForFrame() {
+    if (!playing_ || lastFrame() <= 1) return false;
+    int next = currentFrame_ >= lastFrame() ? 1 : currentFrame_ + 1;
+    enterFrame(next, false);
+    return true;
+}
+
+void MovieClip::enterFrame(int frame, bool runNow) {
+    currentFrame_ = frame;
+    ++enterCount_;
+    birthDone_ = true;  // frame 1's birth, if still pending, is overtaken
+    syncChildren();
+    if (runNow) runEnteredFrame();
+}
+
+void MovieClip::runEnteredFrame() {
+    auto keep = weak_from_this().lock();
+    const int frame = currentFrame_;
+    const std::uint64_t entry = enterCount_;
+    onFrameEntered(frame);
+    if (enterCount_ != entry) return;  // the hook went elsewhere
+    for (const FrameActions& fa : timeline_->frameActions) {
+        if (fa.frame != frame) continue;
+        for (FrameAction a : fa.actions) {
+            switch (a) {
+                case FrameAction::Stop:
+                    stop();
+                    break;
+                case FrameAction::Play:
+                    play();
+                    break;
+                case FrameAction::InputOff:
+                    setMouseEnabled(false);
+                    break;
+                case FrameAction::ChildrenInputOff:
+                    setMouseChildren(false);
+                    break;
+            }
+            if (enterCount_ != entry) return;
+        }
+    }
+    if (frame > lastFrame()) return;
+    auto it = scripts_.find(frame);
+    if (it == scripts_.end()) return;
+    auto script = it->second;  // the script may replace itself
+    script();
+}
+
+// ---- timeline children ----
+
+bool MovieClip::isTimelineChild(const DisplayObject& c) const {
+    int i = c.placementIndex_;
+    if (i < 0 || std::size_t(i) >= placed_.size()) return false;
+    auto p = placed_[std::size_t(i)].lock();
+    return p.get() == &c && c.parent() == this;
+}
+
+void MovieClip::applyKeys(int placementIndex, DisplayObject& child) {
+    const Placement& p = timeline_->placements[std::size_t(placementIndex)];
+    if (p.keys.empty()) return;
+    PlacementKey k = keyAt(p.keys, currentFrame_);
+    child.setX(k.x);
+    child.setY(k.y);
+    child.setScaleX(k.scaleX);
+    child.setScaleY(k.scaleY);
+    child.setRotation(k.rotation);
+    child.setAlpha(k.alpha);
+    child.setVisible(k.visible);
+}
+
+void MovieClip::dropChild(std::size_t i) {
+    auto child = placed_[i].lock();
+    placed_[i].reset();
+    made_[i] = false;
+    abandoned_[i] = false;
+    if (!child) return;
+    if (hitArea() == child.get()) setHitArea(nullptr);
+    if (mask() == child) setMask(nullptr);
+    if (child->parent() == this) {
+        child->placementIndex_ = -1;
+        removeChild(child.get());
+    }
+    // Destroyed here unless something else holds it.
+}
+
+void MovieClip::placeChild(std::size_t i) {
+    const Placement& p = timeline_->placements[i];
+    made_[i] = true;  // one attempt per stay in the span, made or not
+    if (!factory_ || p.symbol.empty()) return;
+
+    ConstructionContext ctx;
+    ctx.name = p.name;
+    ctx.hasName = true;
+    setPendingConstruction(std::move(ctx));
+    std::shared_ptr<DisplayObject> child = factory_->instantiate(p.symbol, p.name);
+    takePendingName();  // whatever the factory left unused
+    takePendingTimeline();
+    if (!child) return;
+    if (!p.name.empty() && child->name() != p.name) child->setName(p.name);
+    child->placementIndex_ = int(i);
+    placed_[i] = child;
+    applyKeys(int(i), *child);
+
+    // Depth order among timeline children; code-added children stay above them.
+    int index = -1, lastTimeline = -1;
+    for (int k = 0; k < numChildren(); ++k) {
+        const DisplayObject& c = *children()[std::size_t(k)];
+        if (&c == child.get() || !isTimelineChild(c)) continue;
+        const Placement& q = timeline_->placements[std::size_t(c.placementIndex_)];
+        if (q.depth > p.depth || (q.depth == p.depth && std::size_t(c.placementIndex_) > i)) {
+            index = k;
+            break;
+        }
+        lastTimeline = k;
+    }
+    if (index < 0) index = lastTimeline + 1;
+    addChildAt(child, index);
+    if (p.isHitArea) setHitArea(child);
+    if (p.isMask) setMask(child);
+
+    auto* clip = dynamic_cast<MovieClip*>(child.get());
+    Runtime* r = Runtime::currentOrNull();
+    if (clip && r && r->inAdvancePhase() && finished_) {
+        // Born while the frame loop advances: its frame-1 script runs in phase 3, before ours.
+        clip->finished_ = true;
+        r->registerClip(clip);
+        r->deferBirth(std::static_pointer_cast<MovieClip>(child));
+    } else {
+        finishConstruction(child);
+    }
+}
+
+void MovieClip::syncChildren() {
+    const auto& ps = timeline_->placements;
+    const std::uint64_t entry = enterCount_;
+    const int frame = currentFrame_;
+    // Leaving spans first, so that a child replacing another at its depth finds the place free.
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+        if (inSpan(ps[i], frame)) continue;
+        if (!made_[i] && placed_[i].expired()) continue;
+        dropChild(i);
+        if (enterCount_ != entry) return;  // a removal listener moved the playhead
+    }
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+        if (!inSpan(ps[i], frame) || abandoned_[i]) continue;
+        if (made_[i]) {
+            auto child = placed_[i].lock();
+            if (!child || child->parent() != this) {
+                // Code removed or moved it: not put back while the playhead stays in the span.
+                abandoned_[i] = true;
+                placed_[i].reset();
+                continue;
+            }
+            if (ps[i].keys.size() > 1) applyKeys(int(i), *child);
+            continue;
+        }
+        placeChild(i);
+        if (enterCount_ != entry) return;  // the child's script or a listener moved the playhead
+    }
+}
+
+}  // namespace rt
