@@ -21,7 +21,7 @@ namespace rt {
 using StoredValue = std::variant<std::string, std::int64_t>;
 
 class SharedObject {
-public:
+  public:
     virtual ~SharedObject() = default;
     virtual const std::string& name() const = 0;
     virtual bool has(const std::string& key) const = 0;
@@ -37,16 +37,17 @@ public:
 };
 
 class Storage {
-public:
+  public:
     virtual ~Storage() = default;
-    virtual std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& path = "/") = 0;
+    virtual std::shared_ptr<SharedObject> getLocal(const std::string& name,
+                                                   const std::string& path = "/") = 0;
 };
 
 // ---- Sound ----------------------------------------------------------------------------------
 constexpr int LOOP_FOREVER = 2147483647;
 
 class SoundChannel {
-public:
+  public:
     virtual ~SoundChannel() = default;
     virtual double volume() const = 0;
     virtual void setVolume(double v) = 0;  // applied at once ("volume" trace record)
@@ -58,7 +59,7 @@ public:
 };
 
 class Sound {
-public:
+  public:
     virtual ~Sound() = default;
     virtual const std::string& url() const = 0;
     virtual double length() const = 0;  // ms; 0 until loaded
@@ -71,7 +72,7 @@ public:
 };
 
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     // Starts loading a file (relative to the asset folder; paths leaving it fail).
     virtual std::shared_ptr<Sound> load(const std::string& url) = 0;
@@ -92,13 +93,16 @@ struct DialogSpec {
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
-    virtual void show(const DialogSpec& spec) = 0;  // "dialog" trace record {op: show}
+    // Shows the sheet; a sheet still open is replaced without a result. "dialog" {op: show}.
+    virtual void show(const DialogSpec& spec) = 0;
     virtual bool isOpen() const = 0;
-    // Platform side (script `dialog` command, SDL message box): answer the open dialog.
-    virtual void answer(int index) = 0;
-    virtual void cancel() = 0;
+    virtual std::optional<DialogSpec> openDialog() const = 0;
+    // Platform side (script `dialog` command, SDL message box): answer the open dialog. False when
+    // no dialog is open or the index is out of range. "dialog" {op: close|cancel}.
+    virtual bool answer(int index) = 0;
+    virtual bool cancel() = 0;
     // Delivered on the main loop.
     std::function<void(int id, int index)> onClosed;
     std::function<void(int id)> onCancelled;
@@ -116,19 +120,23 @@ struct DeviceFacts {
 };
 
 class Device : public EventDispatcher {
-public:
+  public:
     virtual const DeviceFacts& facts() const = 0;
     virtual void setKeepAwake(bool on) = 0;
     virtual bool keepAwake() const = 0;
-    virtual void exit() = 0;                             // "exit" trace record
-    virtual void openURL(const std::string& url) = 0;    // "url" trace record
+    virtual void exit() = 0;                           // "exit" trace record
+    virtual void openURL(const std::string& url) = 0;  // "url" trace record
     // Life cycle notices dispatched on this object: Event::ACTIVATE, Event::DEACTIVATE, "suspend".
+    // The app calls these when the OS (or a script) reports the change.
     static constexpr const char* SUSPEND = "suspend";
+    void activate();
+    void deactivate();
+    void suspend();
 };
 
 // ---- Accelerometer ----------------------------------------------------------------------------
 class AccelerometerEvent : public Event {
-public:
+  public:
     AccelerometerEvent(double x, double y, double z, double ts)
         : Event(UPDATE), accelerationX(x), accelerationY(y), accelerationZ(z), timestamp(ts) {}
     double accelerationX, accelerationY, accelerationZ, timestamp;
@@ -136,7 +144,7 @@ public:
 };
 
 class Accelerometer : public EventDispatcher {
-public:
+  public:
     virtual bool isSupported() const = 0;
     virtual void setRequestedUpdateInterval(double ms) = 0;
 };
@@ -150,8 +158,9 @@ struct Platform {
     std::shared_ptr<Accelerometer> accelerometer;
     std::string assetRoot;  // the folder every relative asset path is resolved in
 
-    static Platform& current();  // the one installed by the app or a test
-    static void install(Platform* p);
+    static Platform& current();  // the one installed by the app or a test; aborts when none
+    static Platform* currentOrNull();
+    static void install(Platform* p);  // nullptr uninstalls; the caller keeps `p` alive
 };
 
 }  // namespace rt

@@ -1,0 +1,68 @@
+#include "runtime/services/accelerometer.h"
+
+#include "runtime/core/runtime.h"
+
+namespace rt {
+
+namespace {
+
+class NoAccelerometer : public Accelerometer {
+  public:
+    bool isSupported() const override { return false; }
+    void setRequestedUpdateInterval(double) override {}
+};
+
+}  // namespace
+
+std::shared_ptr<Accelerometer> makeNoAccelerometer() { return std::make_shared<NoAccelerometer>(); }
+
+ScriptedAccelerometer::~ScriptedAccelerometer() { stopTimer(); }
+
+void ScriptedAccelerometer::setRequestedUpdateInterval(double ms) {
+    interval_ = ms > 0 ? ms : 0;
+    stopTimer();
+    startTimer();
+}
+
+void ScriptedAccelerometer::feed(double x, double y, double z) {
+    x_ = x;
+    y_ = y;
+    z_ = z;
+    hasReading_ = true;
+    if (interval_ <= 0) dispatchReading();
+}
+
+void ScriptedAccelerometer::onListenerTypeAdded(const std::string& type) {
+    if (type == AccelerometerEvent::UPDATE) startTimer();
+}
+
+void ScriptedAccelerometer::onListenerTypeRemoved(const std::string& type) {
+    if (type == AccelerometerEvent::UPDATE) stopTimer();
+}
+
+void ScriptedAccelerometer::dispatchReading() {
+    if (!hasReading_) return;
+    AccelerometerEvent e(x_, y_, z_, Runtime::current().now());
+    dispatchEvent(e);
+}
+
+void ScriptedAccelerometer::startTimer() {
+    if (timer_ != 0 || interval_ <= 0 || !hasEventListener(AccelerometerEvent::UPDATE)) return;
+    timer_ = Runtime::current().setTimeout(interval_, [this] {
+        timer_ = 0;
+        startTimer();
+        dispatchReading();
+    });
+}
+
+void ScriptedAccelerometer::stopTimer() {
+    if (timer_ == 0) return;
+    if (auto* r = Runtime::currentOrNull()) r->clearTimeout(timer_);
+    timer_ = 0;
+}
+
+std::shared_ptr<ScriptedAccelerometer> makeScriptedAccelerometer() {
+    return std::make_shared<ScriptedAccelerometer>();
+}
+
+}  // namespace rt

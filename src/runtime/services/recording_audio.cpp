@@ -1,0 +1,95 @@
+// The recording backend: real decoding, virtual playback on the runtime clock.
+#include <map>
+
+#include "runtime/services/audio_common.h"
+
+namespace rt {
+
+namespace {
+
+using namespace detail;
+
+class RecordingChannel : public ChannelBase {
+  public:
+    using ChannelBase::ChannelBase;
+    ~RecordingChannel() override { cancelTimer(); }
+
+    void schedule() {
+        if (loops_ == LOOP_FOREVER) return;
+        double segment = lengthMs_ - startMs_;
+        if (segment < 0) segment = 0;
+        std::weak_ptr<ChannelBase> self = weak_from_this();
+        timer_ = Runtime::current().setTimeout(segment * (static_cast<double>(loops_) + 1), [self] {
+            if (auto c = self.lock()) c->finish();
+        });
+    }
+    void applyVolume() override {}
+    void halt() override {
+        cancelTimer();
+        if (auto b = backend_.lock()) b->freeNumber(ch_);
+    }
+
+  private:
+    void cancelTimer() {
+        if (timer_ == 0) return;
+        if (auto* r = Runtime::currentOrNull()) r->clearTimeout(timer_);
+        timer_ = 0;
+    }
+    TimerId timer_ = 0;
+};
+
+class RecordingAudio : public AudioBase {
+  public:
+    using AudioBase::AudioBase;
+    ~RecordingAudio() override { haltAll(); }
+
+  protected:
+    DecodeResult decode(const std::string& file) override {
+        DecodeResult r;
+        std::string key = fileKey(file);
+        if (!key.empty()) {
+            auto it = lengths_.find(key);
+            if (it != lengths_.end()) {
+                r.ok = true;
+                r.lengthMs = it->second;
+                return r;
+            }
+        }
+        std::string error;
+        if (!session_) session_ = MixerSession::acquire(true, error);
+        auto& session = session_;
+        if (!session) {
+            r.error = error;
+            return r;
+        }
+        Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+        if (!chunk) {
+            r.error = Mix_GetError();
+            return r;
+        }
+        r.ok = true;
+        r.lengthMs = session->lengthMs(*chunk);
+        Mix_FreeChunk(chunk);
+        if (!key.empty()) lengths_[key] = r.lengthMs;
+        return r;
+    }
+
+    std::shared_ptr<ChannelBase> start(SoundImpl& s, double startMs, int loops, double volume) override {
+        auto c = std::make_shared<RecordingChannel>(weak_from_this(), s.url(), takeNumber(), s.length(),
+                                                    startMs, loops, volume);
+        c->schedule();
+        return c;
+    }
+
+  private:
+    std::shared_ptr<MixerSession> session_;
+    std::map<std::string, double> lengths_;
+};
+
+}  // namespace
+
+std::shared_ptr<Audio> makeRecordingAudio(std::string assetRoot) {
+    return std::make_shared<RecordingAudio>(std::move(assetRoot));
+}
+
+}  // namespace rt

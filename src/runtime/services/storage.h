@@ -1,0 +1,64 @@
+#pragma once
+// Shared storage backends: one JSON file per shared object under a data folder, and an in-memory
+// store for tests.
+//
+// File layout: <dir>/<encoded name>@<encoded path>.json, where every byte outside
+// [A-Za-z0-9._-] is written as %XX, so no name or path can leave the folder. Very long names are
+// cut and followed by a hash of the whole pair. The file holds
+//   {"name": NAME, "path": PATH, "data": {KEY: STRING | INTEGER, ...}}
+// Writes are atomic: <file>.tmp in the same folder, write, fsync, rename, fsync the folder.
+// A file that cannot be read or parsed reads as empty (one "trace" line); values of other types
+// are skipped.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/services/platform.h"
+
+namespace rt {
+
+using SharedData = std::map<std::string, StoredValue>;
+
+// The file name (no folder) that holds the object (name, path).
+std::string sharedObjectFileName(const std::string& name, const std::string& path);
+
+// The file's text for an object.
+std::string encodeSharedObject(const std::string& name, const std::string& path, const SharedData& data);
+
+struct SharedDocument {
+    std::string name, path;
+    SharedData data;
+    int skipped = 0;  // values of unsupported types that were left out
+};
+
+// Parses a file's text; nullopt when it is not a shared-object document.
+std::optional<SharedDocument> decodeSharedObject(std::string_view text);
+
+// Files larger than this read as corrupt.
+constexpr std::size_t MAX_SHARED_OBJECT_BYTES = 1 << 20;
+
+std::shared_ptr<Storage> makeFileStorage(std::string dir);
+
+// In-memory storage. Flushing copies an object's data into `persisted`, which a test can read;
+// setFlushFails(true) makes every flush fail.
+class MemoryStorage : public Storage {
+  public:
+    std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& path = "/") override;
+    std::optional<SharedData> persisted(const std::string& name, const std::string& path = "/") const;
+    void setFlushFails(bool fails) { state_->flushFails = fails; }
+
+    struct State {
+        std::map<std::pair<std::string, std::string>, SharedData> persisted;
+        bool flushFails = false;
+    };
+
+  private:
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<SharedObject>> objects_;
+};
+
+std::shared_ptr<MemoryStorage> makeMemoryStorage();
+
+}  // namespace rt

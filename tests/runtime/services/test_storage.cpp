@@ -1,0 +1,240 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "helpers.h"
+#include "runtime/services/storage.h"
+
+using namespace svc_test;
+using rt::StoredValue;
+
+namespace {
+
+class StorageTest : public ServicesTest {
+  protected:
+    fs::path fileOf(const std::string& name, const std::string& path = "/") const {
+        return dir.path() / rt::sharedObjectFileName(name, path);
+    }
+    // Writes (name, path) with `data` through a storage of its own and returns the file.
+    fs::path save(const std::string& name, const rt::SharedData& data) {
+        auto so = rt::makeFileStorage(dir.str())->getLocal(name, "/");
+        for (const auto& [k, v] : data) so->set(k, v);
+        EXPECT_TRUE(so->flush());
+        return fileOf(name);
+    }
+    rt::SharedData reopen(const std::string& name, const std::string& path = "/") {
+        auto so = rt::makeFileStorage(dir.str())->getLocal(name, path);
+        rt::SharedData out;
+        for (const auto& k : so->keys()) out[k] = *so->get(k);
+        return out;
+    }
+    std::vector<fs::path> listing() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path())) out.push_back(e.path());
+        return out;
+    }
+};
+
+TEST_F(StorageTest, RoundTripAcrossTwoStoragesOnOneFolder) {
+    const rt::SharedData data = {
+        {"stars", std::string("010::10")},
+        {"found", std::string("101")},
+        {"totalFound", std::int64_t{2}},
+        {"totalToFind", std::int64_t{5}},
+        {"min", std::numeric_limits<std::int64_t>::min()},
+        {"max", std::numeric_limits<std::int64_t>::max()},
+        {"text", std::string("zażółć \"gęślą\"\n\\jaźń")},
+        {"", std::string("")},
+    };
+    save("com.zubri.tovina.demo/stars", data);
+    EXPECT_EQ(reopen("com.zubri.tovina.demo/stars"), data);
+    // Another path of the same name is another object.
+    EXPECT_TRUE(reopen("com.zubri.tovina.demo/stars", "/other").empty());
+}
+
+TEST_F(StorageTest, SameObjectForSamePairAndTypedGetters) {
+    auto storage = rt::makeFileStorage(dir.str());
+    auto a = storage->getLocal("n", "/");
+    EXPECT_EQ(a, storage->getLocal("n", "/"));
+    EXPECT_NE(a, storage->getLocal("n", "/p"));
+    a->set("s", std::string("1"));
+    a->set("i", std::int64_t{7});
+    EXPECT_EQ(a->getString("s"), "1");
+    EXPECT_EQ(a->getInt("s"), std::nullopt);
+    EXPECT_EQ(a->getInt("i"), 7);
+    EXPECT_EQ(a->getString("missing"), std::nullopt);
+    a->remove("s");
+    EXPECT_FALSE(a->has("s"));
+    a->clear();
+    EXPECT_TRUE(a->keys().empty());
+}
+
+TEST_F(StorageTest, StoreAndFlushRecords) {
+    auto so = rt::makeFileStorage(dir.str())->getLocal("x/params");
+    so->set("neverRateAgain", std::string("1"));
+    so->set("n", std::int64_t{3});
+    ASSERT_TRUE(so->flush());
+    auto stores = log.of("store");
+    ASSERT_EQ(stores.size(), 2u);
+    EXPECT_EQ(stores[0].fields,
+              (nlohmann::json{{"object", "x/params"}, {"key", "neverRateAgain"}, {"value", "1"}}));
+    EXPECT_EQ(stores[1].fields["value"], 3);
+    auto flushes = log.of("flush");
+    ASSERT_EQ(flushes.size(), 1u);
+    EXPECT_EQ(flushes[0].fields, (nlohmann::json{{"object", "x/params"}, {"ok", true}}));
+}
+
+// A kill between writing the temporary file and renaming it leaves a temporary file next to the
+// old content: the old content is what reads back, and the next flush replaces both.
+TEST_F(StorageTest, InterruptedSaveKeepsOldContent) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& full)> temp;
+    };
+    const Case cases[] = {
+        {"complete temp, not renamed", [](const std::string& full) { return full; }},
+        {"partial temp", [](const std::string& full) { return full.substr(0, full.size() / 2); }},
+        {"empty temp", [](const std::string&) { return std::string(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("obj ") + c.what;
+        auto file = save(name, {{"v", std::string("old")}});
+        writeBytes(file.string() + ".tmp",
+                   c.temp(rt::encodeSharedObject(name, "/", {{"v", std::string("new")}})));
+        EXPECT_EQ(reopen(name), (rt::SharedData{{"v", std::string("old")}}));
+
+        auto so = rt::makeFileStorage(dir.str())->getLocal(name);
+        so->set("v", std::string("newer"));
+        ASSERT_TRUE(so->flush());
+        EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+        EXPECT_EQ(reopen(name), (rt::SharedData{{"v", std::string("newer")}}));
+    }
+}
+
+TEST_F(StorageTest, CorruptFilesReadAsEmptyWithOneTraceLine) {
+    const std::string good =
+        rt::encodeSharedObject("obj", "/", {{"a", std::string("1")}, {"b", std::int64_t{2}}});
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() - 5)},
+        {"cut after one byte", good.substr(0, 1)},
+        {"empty", ""},
+        {"binary", std::string("\x00\xff\xfe\x01garbage", 11)},
+        {"array", "[1,2,3]"},
+        {"no data", R"({"name":"obj","path":"/"})"},
+        {"data not an object", R"({"name":"obj","path":"/","data":[1]})"},
+        {"another object's file", rt::encodeSharedObject("other", "/", {{"a", std::string("1")}})},
+        {"too large", std::string(rt::MAX_SHARED_OBJECT_BYTES + 1, ' ')},
+        {"deep nesting", std::string(100000, '[')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(fileOf("obj"), c.content);
+        log.records.clear();
+        auto so = rt::makeFileStorage(dir.str())->getLocal("obj");
+        EXPECT_TRUE(so->keys().empty());
+        EXPECT_EQ(log.of("trace").size(), 1u);
+        // The next flush writes a good file again.
+        so->set("a", std::string("x"));
+        ASSERT_TRUE(so->flush());
+        EXPECT_EQ(reopen("obj"), (rt::SharedData{{"a", std::string("x")}}));
+    }
+}
+
+TEST_F(StorageTest, FolderInPlaceOfFileReadsAsEmptyAndFlushFails) {
+    fs::create_directories(fileOf("obj"));
+    auto so = rt::makeFileStorage(dir.str())->getLocal("obj");
+    EXPECT_TRUE(so->keys().empty());
+    so->set("a", std::string("1"));
+    EXPECT_FALSE(so->flush());
+    EXPECT_EQ(log.of("flush").back().fields["ok"], false);
+    EXPECT_EQ(so->getString("a"), "1");  // the values in memory stay
+}
+
+TEST_F(StorageTest, ValuesOfOtherTypesAreSkipped) {
+    writeBytes(fileOf("obj"), R"({"name":"obj","path":"/","data":{"s":"t","i":-4,"u":18446744073709551615,
+        "f":1.5,"b":true,"n":null,"o":{"x":1},"a":[1]}})");
+    EXPECT_EQ(reopen("obj"), (rt::SharedData{{"s", std::string("t")}, {"i", std::int64_t{-4}}}));
+}
+
+TEST_F(StorageTest, FlushCreatesTheFolderAndFailsWhereItCannot) {
+    auto nested = dir.path() / "a" / "b";
+    auto so = rt::makeFileStorage(nested.string())->getLocal("obj");
+    so->set("k", std::string("v"));
+    EXPECT_TRUE(so->flush());
+    EXPECT_TRUE(fs::exists(nested / rt::sharedObjectFileName("obj", "/")));
+
+    writeBytes(dir.path() / "plainfile", "x");
+    auto bad = rt::makeFileStorage((dir.path() / "plainfile" / "sub").string())->getLocal("obj");
+    bad->set("k", std::string("v"));
+    EXPECT_FALSE(bad->flush());
+    EXPECT_EQ(log.of("flush").back().fields, (nlohmann::json{{"object", "obj"}, {"ok", false}}));
+}
+
+TEST_F(StorageTest, NamesMapToDistinctFilesInsideTheFolder) {
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"com.zubri.tovina.demo/stars", "/"},
+        {"com.zubri.tovina.demo/params", "/"},
+        {"../../etc/passwd", "/"},
+        {"/absolute", "/"},
+        {"..", ".."},
+        {".", "."},
+        {"", ""},
+        {"a", "b/"},
+        {"a@b", "/"},
+        {"a%2Fb", "/"},
+        {"a/b", "/"},
+        {std::string("nul\0byte", 8), "/"},
+        {"spaces and\ttabs\n", "/x y"},
+        {"ünïcødé", "/ścieżka"},
+        {std::string(1000, 'x'), "/"},
+        {std::string(1000, 'x'), "/2"},
+        {std::string(300, '/'), std::string(300, '.')},
+    };
+    std::set<std::string> names;
+    for (const auto& [name, path] : pairs) {
+        SCOPED_TRACE(name.substr(0, 40));
+        std::string file = rt::sharedObjectFileName(name, path);
+        EXPECT_LE(file.size() + 4, 255u);  // with ".tmp"
+        EXPECT_NE(file, ".");
+        EXPECT_NE(file, "..");
+        EXPECT_EQ(
+            file.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-%@"),
+            std::string::npos);
+        names.insert(file);
+
+        auto so = rt::makeFileStorage(dir.str())->getLocal(name, path);
+        so->set("k", std::string(path));
+        ASSERT_TRUE(so->flush());
+        EXPECT_EQ(reopen(name, path), (rt::SharedData{{"k", std::string(path)}}));
+    }
+    EXPECT_EQ(names.size(), pairs.size());
+    // Every file landed directly in the folder, and nothing else was made.
+    auto files = listing();
+    EXPECT_EQ(files.size(), pairs.size());
+    for (const auto& f : files) EXPECT_EQ(f.parent_path(), dir.path());
+}
+
+TEST(MemoryStorage, FlushPersistsAndCanFail) {
+    rt::Runtime runtime(1024, 768, true);
+    TraceLog log;
+    auto storage = rt::makeMemoryStorage();
+    auto so = storage->getLocal("obj");
+    so->set("a", std::string("1"));
+    EXPECT_EQ(storage->persisted("obj"), std::nullopt);
+    EXPECT_TRUE(so->flush());
+    EXPECT_EQ(storage->persisted("obj"), (rt::SharedData{{"a", std::string("1")}}));
+    storage->setFlushFails(true);
+    so->set("a", std::string("2"));
+    EXPECT_FALSE(so->flush());
+    EXPECT_EQ(storage->persisted("obj"), (rt::SharedData{{"a", std::string("1")}}));
+    EXPECT_EQ(log.of("flush").size(), 2u);
+    EXPECT_EQ(log.of("flush").back().fields["ok"], false);
+}
+
+}  // namespace
