@@ -123,7 +123,6 @@ private:
     std::function<void()> render_;
     std::uint64_t frameCount_ = 0;
     bool inAdvance_ = false;
-    double nextFrameAt_ = 0;
 };
 
 // RAII timer: cancelled when destroyed or reset.
