@@ -1,0 +1,110 @@
+// packgen: builds the stand-in asset pack from the hand-written tables of assets/pack/.
+//
+//   packgen --input assets/pack --output build/pack
+//
+// writes the movies, pictures and tones listed in INPUT/pack.json under OUTPUT (paths in the
+// tables start with "assets/"), then reads every movie back through the runtime's parser.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "packgen/generators.h"
+#include "runtime/movie/asset_path.h"
+#include "runtime/movie/movie_format.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+json readJson(const fs::path& p) {
+    std::ifstream in(p);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
+    try {
+        return json::parse(in);
+    } catch (const json::exception& e) {
+        throw std::runtime_error(p.string() + ": " + e.what());
+    }
+}
+
+// Checks a pack path and makes its folder.
+fs::path target(const fs::path& out, const std::string& rel) {
+    std::string err;
+    if (!rt::checkAssetPath(rel, &err)) throw std::runtime_error(err);
+    fs::path p = out / rel;
+    fs::create_directories(p.parent_path());
+    return p;
+}
+
+void verifyMovie(const fs::path& file, const std::string& rel) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string err;
+    if (!rt::parseMovie(bytes, rel, &err)) throw std::runtime_error("generated movie does not load: " + err);
+}
+
+void run(const fs::path& input, const fs::path& output) {
+    json pack = readJson(input / "pack.json");
+    std::set<std::string> written;
+    auto claim = [&](const std::string& rel) {
+        if (!written.insert(rel).second) throw std::runtime_error(rel + " is generated twice");
+    };
+    for (const json& img : pack.value("images", json::array())) {
+        std::string rel = img.at("file").get<std::string>();
+        claim(rel);
+        std::string ext = fs::path(rel).extension().string();
+        if (ext != ".png" && ext != ".jpg") throw std::runtime_error(rel + ": images are .png or .jpg");
+        packgen::writeImage(target(output, rel).string(), img.at("width").get<int>(),
+                            img.at("height").get<int>(),
+                            packgen::parseColor(img.value("color", std::string("#808080"))), ext == ".jpg");
+    }
+    for (const json& snd : pack.value("sounds", json::array())) {
+        std::string rel = snd.at("file").get<std::string>();
+        claim(rel);
+        packgen::writeTone(target(output, rel).string(), snd.at("name").get<std::string>(),
+                           snd.at("ms").get<int>());
+    }
+    for (const json& m : pack.value("movies", json::array())) {
+        fs::path tablePath = input / m.get<std::string>();
+        json table = readJson(tablePath);
+        std::string rel = table.at("file").get<std::string>();
+        claim(rel);
+        fs::path file = target(output, rel);
+        try {
+            packgen::writeMovie(table, file.string());
+        } catch (const std::exception& e) {
+            throw std::runtime_error(tablePath.string() + ": " + e.what());
+        }
+        verifyMovie(file, rel);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Builds the stand-in asset pack"};
+    std::string input, output;
+    app.add_option("--input", input, "folder of the hand-written tables (holds pack.json)")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--output", output, "pack folder to write")->required();
+    CLI11_PARSE(app, argc, argv);
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    int rc = 0;
+    try {
+        run(input, output);
+    } catch (const std::exception& e) {
+        std::cerr << "packgen: " << e.what() << "\n";
+        rc = 1;
+    }
+    IMG_Quit();
+    return rc;
+}

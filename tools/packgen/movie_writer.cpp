@@ -1,0 +1,243 @@
+// Movie tables (JSON) -> movie files (XML, docs/movie-format.md).
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include "packgen/generators.h"
+
+namespace packgen {
+namespace {
+
+using nlohmann::json;
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+std::string num(double v) {
+    if (!std::isfinite(v)) throw std::runtime_error("not a finite number");
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+struct Writer {
+    xmlDocPtr doc;
+    std::string context;  // the symbol being written, for messages
+
+    [[noreturn]] void fail(const std::string& msg) const {
+        throw std::runtime_error(context.empty() ? msg : "symbol \"" + context + "\": " + msg);
+    }
+
+    xmlNodePtr child(xmlNodePtr parent, const char* name) {
+        return xmlNewChild(parent, nullptr, X(name), nullptr);
+    }
+
+    void set(xmlNodePtr n, const char* name, const std::string& v) { xmlSetProp(n, X(name), X(v.c_str())); }
+
+    void setNum(xmlNodePtr n, const char* name, const json& v) {
+        if (!v.is_number()) fail(std::string("\"") + name + "\" must be a number");
+        set(n, name, num(v.get<double>()));
+    }
+
+    // Copies the listed keys of `from` as attributes (numbers, booleans or strings).
+    void copy(xmlNodePtr n, const json& from, std::initializer_list<const char*> keys) {
+        for (const char* k : keys) {
+            if (!from.contains(k)) continue;
+            const json& v = from[k];
+            if (v.is_boolean())
+                set(n, k, v.get<bool>() ? "true" : "false");
+            else if (v.is_number())
+                setNum(n, k, v);
+            else if (v.is_string())
+                set(n, k, v.get<std::string>());
+            else
+                fail(std::string("bad value of \"") + k + "\"");
+        }
+    }
+
+    static std::string str(const json& o, const char* key, const std::string& def = "") {
+        if (!o.contains(key)) return def;
+        if (!o[key].is_string()) throw std::runtime_error(std::string("\"") + key + "\" must be a string");
+        return o[key].get<std::string>();
+    }
+
+    void rectLike(xmlNodePtr n, const json& box) {
+        if (!box.is_array() || box.size() != 4) fail("a rect or ellipse is [x, y, width, height]");
+        setNum(n, "x", box[0]);
+        setNum(n, "y", box[1]);
+        setNum(n, "width", box[2]);
+        setNum(n, "height", box[3]);
+    }
+
+    void polygon(xmlNodePtr n, const json& pts) {
+        if (!pts.is_array() || pts.size() < 3) fail("a polygon is a list of at least 3 [x, y] points");
+        std::string list;
+        for (const json& p : pts) {
+            if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+                fail("a polygon point is [x, y]");
+            if (!list.empty()) list += ' ';
+            list += num(p[0].get<double>()) + "," + num(p[1].get<double>());
+        }
+        set(n, "points", list);
+    }
+
+    void fill(xmlNodePtr symbol, const json& f) {
+        std::vector<std::pair<const char*, const json*>> paths;
+        for (const char* kind : {"rects", "ellipses", "polygons"})
+            if (f.contains(kind))
+                for (const json& p : f[kind]) paths.emplace_back(kind, &p);
+        if (paths.empty()) fail("a fill needs rects, ellipses or polygons");
+        xmlNodePtr holder = symbol;
+        if (paths.size() > 1) {
+            holder = child(symbol, "fill");
+            copy(holder, f, {"color", "alpha"});
+        }
+        for (auto& [kind, p] : paths) {
+            std::string k = kind;
+            xmlNodePtr n = child(holder, k == "rects" ? "rect" : k == "ellipses" ? "ellipse" : "polygon");
+            if (k == "polygons")
+                polygon(n, *p);
+            else
+                rectLike(n, *p);
+            if (holder == symbol) copy(n, f, {"color", "alpha"});
+        }
+    }
+
+    void place(xmlNodePtr symbol, const json& c) {
+        xmlNodePtr p = child(symbol, "place");
+        if (str(c, "symbol").empty()) fail("a child needs \"symbol\"");
+        copy(p, c,
+             {"symbol", "name", "depth", "from", "to", "hitArea", "mask", "x", "y", "scaleX", "scaleY",
+              "rotation", "alpha", "visible"});
+        if (c.contains("keys"))
+            for (const json& k : c["keys"]) {
+                xmlNodePtr kn = child(p, "key");
+                copy(kn, k, {"frame", "x", "y", "scaleX", "scaleY", "rotation", "alpha", "visible"});
+            }
+    }
+
+    void symbol(xmlNodePtr movie, const json& s, std::vector<json>& extra) {
+        context = str(s, "name");
+        if (context.empty()) fail("a symbol needs \"name\"");
+        std::string kind = str(s, "kind", "clip");
+        xmlNodePtr n = child(movie, "symbol");
+        set(n, "name", context);
+        copy(n, s, {"class"});
+        set(n, "kind", kind);
+        if (kind == "clip" || kind == "sprite") {
+            copy(n, s, {"frames"});
+            if (s.contains("labels"))
+                for (const json& l : s["labels"]) {
+                    if (!l.is_array() || l.size() != 2) fail("a label is [name, frame]");
+                    xmlNodePtr ln = child(n, "label");
+                    set(ln, "name", l[0].get<std::string>());
+                    setNum(ln, "frame", l[1]);
+                }
+            if (s.contains("actions"))
+                for (const json& a : s["actions"]) {
+                    if (!a.is_array() || a.size() != 2) fail("an action is [frame, \"stop ...\"]");
+                    xmlNodePtr an = child(n, "action");
+                    setNum(an, "frame", a[0]);
+                    set(an, "do", a[1].get<std::string>());
+                }
+            const json* ph = s.contains("placeholder") ? &s["placeholder"] : nullptr;
+            int depth = 1;
+            if (ph) {
+                // A visible box (the hit area when asked) under the children, its title above them.
+                std::string box = context + "__box";
+                double w = ph->value("width", 100.0), h = ph->value("height", 100.0);
+                std::uint32_t rgb = parseColor(ph->value("color", std::string("#808080")));
+                std::uint32_t dark = ((rgb >> 1) & 0x7F7F7F);
+                char darkHex[8];
+                std::snprintf(darkHex, sizeof darkHex, "#%06X", dark);
+                extra.push_back(
+                    {{"name", box},
+                     {"kind", "shape"},
+                     {"fills",
+                      {{{"color", ph->value("color", std::string("#808080"))}, {"rects", {{0, 0, w, h}}}},
+                       {{"color", darkHex}, {"rects", {{0, 0, w, h}, {3, 3, w - 6, h - 6}}}}}}});
+                json boxPlace = {
+                    {"symbol", box}, {"name", ph->value("area", false) ? "area" : "box"}, {"depth", depth++}};
+                place(n, boxPlace);
+            }
+            if (s.contains("children"))
+                for (json c : s["children"]) {
+                    if (!c.contains("depth")) c["depth"] = depth;
+                    depth = c["depth"].get<int>() + 1;
+                    place(n, c);
+                }
+            if (ph && ph->value("title", true)) {
+                std::string title = context + "__title";
+                double w = ph->value("width", 100.0);
+                extra.push_back({{"name", title},
+                                 {"kind", "text"},
+                                 {"text", str(s, "class", context)},
+                                 {"size", 14},
+                                 {"width", w},
+                                 {"height", 20},
+                                 {"color", "#000000"},
+                                 {"align", "center"}});
+                place(n, {{"symbol", title}, {"name", "title"}, {"depth", depth++}, {"y", 4}});
+            }
+        } else if (kind == "shape") {
+            if (s.contains("fills"))
+                for (const json& f : s["fills"]) fill(n, f);
+        } else if (kind == "bitmap") {
+            if (s.contains("image")) {
+                xmlNodePtr i = child(n, "image");
+                set(i, "src", str(s, "image"));
+                copy(i, s, {"smoothing"});
+            } else if (s.contains("solid")) {
+                xmlNodePtr i = child(n, "solid");
+                copy(i, s["solid"], {"width", "height", "color", "alpha"});
+            } else {
+                fail("a bitmap needs \"image\" or \"solid\"");
+            }
+        } else if (kind == "text") {
+            xmlNodePtr t = xmlNewTextChild(n, nullptr, X("text"), X(str(s, "text").c_str()));
+            copy(t, s, {"size", "width", "height", "color", "align"});
+        } else {
+            fail("unknown kind \"" + kind + "\"");
+        }
+        context.clear();
+    }
+};
+
+}  // namespace
+
+void writeMovie(const json& table, const std::string& path) {
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(xmlNewDoc(X("1.0")), xmlFreeDoc);
+    Writer w{doc.get(), ""};
+    xmlNodePtr movie = xmlNewNode(nullptr, X("movie"));
+    xmlDocSetRootElement(doc.get(), movie);
+    w.set(movie, "version", "1");
+    if (table.contains("root")) w.set(movie, "root", table["root"].get<std::string>());
+    std::vector<json> extra;
+    std::set<std::string> names;
+    if (table.contains("symbols"))
+        for (const json& s : table["symbols"]) {
+            if (!names.insert(s.value("name", std::string())).second)
+                throw std::runtime_error("symbol \"" + s.value("name", std::string()) +
+                                         "\" is defined twice");
+            w.symbol(movie, s, extra);
+        }
+    for (std::size_t i = 0; i < extra.size(); ++i) {
+        std::vector<json> none;
+        w.symbol(movie, extra[i], none);
+    }
+    if (table.contains("sounds"))
+        for (const json& s : table["sounds"]) {
+            xmlNodePtr n = w.child(movie, "sound");
+            w.set(n, "name", Writer::str(s, "name"));
+            w.set(n, "src", Writer::str(s, "src"));
+        }
+    if (xmlSaveFormatFileEnc(path.c_str(), doc.get(), "UTF-8", 1) < 0)
+        throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace packgen
