@@ -1,0 +1,30 @@
+#pragma once
+// Command-line flags of the tovina executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string script;   // "" = none
+    std::string trace;    // "" = none, "-" = stdout
+    std::string dataDir;  // "" = the platform's per-user data folder
+    std::string assets;   // "" = the build's pack folder, then ./assets
+    std::string lang = "en";
+    std::string device = "android";  // android | desktop | ios:MODEL
+    int width = 1024, height = 768;
+    std::optional<std::uint64_t> seed;
+    std::optional<bool> touch;  // unset: by device (touch on android and ios)
+    std::string shots;          // folder for relative screenshot paths ("" = current folder)
+};
+
+// Parses argv. Returns the exit code to end with when the run must not go on (help printed: 0;
+// a bad flag: 1 after a one-line message on stderr).
+std::optional<int> parseOptions(int argc, char** argv, Options& out);
+
+// "1024x768" -> (1024, 768); false when malformed or out of range.
+bool parseSize(const std::string& s, int& w, int& h);
+
+}  // namespace app

@@ -1,0 +1,268 @@
+#include "script.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "runtime/core/stage.h"
+
+namespace app {
+
+namespace {
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// Splits on blanks; "double quotes" keep blanks (\" and \\ escape inside); an unquoted token
+// starting with # ends the line.
+// `end` is where the command's text ends (a comment or the end of the line).
+std::vector<Token> tokenize(const std::string& line, std::string& error, std::size_t& end) {
+    std::vector<Token> out;
+    std::size_t i = 0, n = line.size();
+    end = n;
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i < n && line[i] == '#') end = i;
+        if (i >= n || line[i] == '#') break;
+        Token t;
+        while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            if (line[i] == '"') {
+                t.quoted = true;
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    if (line[i] == '\\' && i + 1 < n && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                        t.text += line[i + 1];
+                        i += 2;
+                    } else if (line[i] == '"') {
+                        closed = true;
+                        ++i;
+                        break;
+                    } else {
+                        t.text += line[i++];
+                    }
+                }
+                if (!closed) {
+                    error = "unterminated quote";
+                    return {};
+                }
+            } else {
+                t.text += line[i++];
+            }
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+bool toDouble(const std::string& s, double& v) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
+}
+
+bool toInt(const std::string& s, int& v) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+const std::map<std::string, Command::Kind>& kinds() {
+    static const std::map<std::string, Command::Kind> m = {
+        {"wait", Command::Kind::Wait},
+        {"frames", Command::Kind::Frames},
+        {"until", Command::Kind::Until},
+        {"tap", Command::Kind::Tap},
+        {"press", Command::Kind::Press},
+        {"move", Command::Kind::Move},
+        {"release", Command::Kind::Release},
+        {"key", Command::Kind::Key},
+        {"deactivate", Command::Kind::Deactivate},
+        {"activate", Command::Kind::Activate},
+        {"suspend", Command::Kind::Suspend},
+        {"resize", Command::Kind::Resize},
+        {"dialog", Command::Kind::Dialog},
+        {"screenshot", Command::Kind::Screenshot},
+        {"echo", Command::Kind::Echo},
+        {"quit", Command::Kind::Quit},
+    };
+    return m;
+}
+
+bool isIdentifier(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-')) return false;
+    return true;
+}
+
+Command parseLine(const std::vector<Token>& tok, const std::string& file, int line) {
+    auto fail = [&](const std::string& msg) -> ScriptError { return ScriptError(file, line, msg); };
+    const std::string& word = tok[0].text;
+    auto it = kinds().find(word);
+    if (it == kinds().end() || tok[0].quoted) throw fail("unknown command '" + word + "'");
+    Command c;
+    c.kind = it->second;
+    c.line = line;
+    std::size_t argc = tok.size() - 1;
+    auto arg = [&](std::size_t i) -> const std::string& { return tok[i + 1].text; };
+    auto expectArgs = [&](std::size_t lo, std::size_t hi, const char* usage) {
+        if (argc < lo || argc > hi) throw fail(std::string("usage: ") + usage);
+    };
+    switch (c.kind) {
+        case Command::Kind::Wait:
+            expectArgs(1, 1, "wait MS");
+            if (!toDouble(arg(0), c.ms) || c.ms < 0) throw fail("wait: bad duration '" + arg(0) + "'");
+            break;
+        case Command::Kind::Frames:
+            expectArgs(1, 1, "frames N");
+            if (!toInt(arg(0), c.count) || c.count < 0) throw fail("frames: bad count '" + arg(0) + "'");
+            break;
+        case Command::Kind::Until: {
+            if (argc < 1) throw fail("usage: until KIND [FIELD=VALUE ...] [within MS]");
+            c.recordKind = arg(0);
+            if (!isIdentifier(c.recordKind)) throw fail("until: bad record kind '" + c.recordKind + "'");
+            c.ms = kDefaultUntilMs;
+            for (std::size_t i = 1; i < argc; ++i) {
+                const std::string& a = arg(i);
+                if (a == "within" && !tok[i + 1].quoted) {
+                    if (i + 1 >= argc || !toDouble(arg(i + 1), c.ms) || c.ms <= 0)
+                        throw fail("until: 'within' needs a duration in ms");
+                    if (i + 2 != argc) throw fail("until: 'within MS' must come last");
+                    break;
+                }
+                auto eq = a.find('=');
+                if (eq == std::string::npos || eq == 0)
+                    throw fail("until: expected FIELD=VALUE, got '" + a + "'");
+                c.fields.emplace_back(a.substr(0, eq), a.substr(eq + 1));
+            }
+            break;
+        }
+        case Command::Kind::Tap:
+        case Command::Kind::Press:
+        case Command::Kind::Move:
+        case Command::Kind::Release: {
+            std::string usage = word + " X Y [ID] | " + word + " @NAME[/NAME...] [ID]";
+            if (argc >= 1 && !arg(0).empty() && arg(0)[0] == '@') {
+                expectArgs(1, 2, usage.c_str());
+                std::string p = arg(0).substr(1);
+                std::size_t start = 0;
+                while (true) {
+                    auto slash = p.find('/', start);
+                    std::string part =
+                        p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+                    if (part.empty()) throw fail(word + ": empty name in '" + arg(0) + "'");
+                    c.path.push_back(part);
+                    if (slash == std::string::npos) break;
+                    start = slash + 1;
+                }
+                if (argc == 2 && (!toInt(arg(1), c.id) || c.id < 0))
+                    throw fail(word + ": bad touch id '" + arg(1) + "'");
+            } else {
+                expectArgs(2, 3, usage.c_str());
+                if (!toDouble(arg(0), c.x) || !toDouble(arg(1), c.y))
+                    throw fail(word + ": bad coordinates '" + arg(0) + " " + arg(1) + "'");
+                if (argc == 3 && (!toInt(arg(2), c.id) || c.id < 0))
+                    throw fail(word + ": bad touch id '" + arg(2) + "'");
+            }
+            break;
+        }
+        case Command::Kind::Key: {
+            expectArgs(1, 2, "key back|menu|search|left|right|CODE [down|up]");
+            static const std::map<std::string, int> names = {
+                {"back", rt::Keys::BACK}, {"menu", rt::Keys::MENU},   {"search", rt::Keys::SEARCH},
+                {"left", rt::Keys::LEFT}, {"right", rt::Keys::RIGHT},
+            };
+            c.keyName = arg(0);
+            if (auto k = names.find(arg(0)); k != names.end()) {
+                c.keyCode = k->second;
+            } else if (!toInt(arg(0), c.keyCode) || c.keyCode < 0) {
+                throw fail("key: unknown key '" + arg(0) + "'");
+            }
+            if (argc == 2) {
+                if (arg(1) == "down") {
+                    c.up = false;
+                } else if (arg(1) == "up") {
+                    c.down = false;
+                } else {
+                    throw fail("key: expected down or up, got '" + arg(1) + "'");
+                }
+            }
+            break;
+        }
+        case Command::Kind::Deactivate:
+        case Command::Kind::Activate:
+        case Command::Kind::Suspend:
+        case Command::Kind::Quit:
+            if (argc != 0) throw fail(word + ": takes no arguments");
+            break;
+        case Command::Kind::Resize:
+            expectArgs(2, 2, "resize W H");
+            if (!toInt(arg(0), c.width) || !toInt(arg(1), c.height) || c.width <= 0 || c.height <= 0 ||
+                c.width > 16384 || c.height > 16384)
+                throw fail("resize: bad size '" + arg(0) + " " + arg(1) + "'");
+            break;
+        case Command::Kind::Dialog:
+            expectArgs(1, 1, "dialog INDEX|cancel");
+            if (arg(0) == "cancel") {
+                c.cancel = true;
+            } else if (!toInt(arg(0), c.index) || c.index < 0) {
+                throw fail("dialog: expected an index or cancel, got '" + arg(0) + "'");
+            }
+            break;
+        case Command::Kind::Screenshot: {
+            expectArgs(1, 1, "screenshot FILE.png");
+            c.text = arg(0);
+            auto n = c.text.size();
+            bool png =
+                n > 4 && (c.text.compare(n - 4, 4, ".png") == 0 || c.text.compare(n - 4, 4, ".PNG") == 0);
+            if (!png) throw fail("screenshot: the file name must end in .png");
+            break;
+        }
+        case Command::Kind::Echo:
+            // The words up to a comment, one blank between them.
+            for (std::size_t i = 1; i < tok.size(); ++i) c.text += (i > 1 ? " " : "") + tok[i].text;
+            break;
+    }
+    return c;
+}
+
+}  // namespace
+
+const char* commandName(Command::Kind k) {
+    for (auto& [name, kind] : kinds())
+        if (kind == k) return name.c_str();
+    return "?";
+}
+
+std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
+    std::vector<Command> out;
+    std::size_t pos = 0;
+    int line = 0;
+    while (pos <= text.size()) {
+        auto nl = text.find('\n', pos);
+        std::string raw = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        ++line;
+        std::string err;
+        std::size_t end = 0;
+        auto tok = tokenize(raw, err, end);
+        if (!err.empty()) throw ScriptError(fileName, line, err);
+        if (!tok.empty()) {
+            Command c = parseLine(tok, fileName, line);
+            std::string src = raw.substr(0, end);
+            while (!src.empty() && std::isspace(static_cast<unsigned char>(src.back()))) src.pop_back();
+            std::size_t lead = src.find_first_not_of(" \t");
+            c.source = src.substr(lead == std::string::npos ? 0 : lead);
+            out.push_back(std::move(c));
+        }
+        if (nl == std::string::npos) break;
+        pos = nl + 1;
+    }
+    return out;
+}
+
+}  // namespace app

@@ -1,0 +1,259 @@
+#include "script_runner.h"
+
+#include <cmath>
+#include <functional>
+
+#include "runtime/core/runtime.h"
+#include "runtime/core/trace.h"
+#include "trace_writer.h"
+
+namespace app {
+
+namespace {
+
+std::string asWritten(const nlohmann::json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    return tidyNumbers(v).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Visible all the way up to the stage.
+bool visibleOnStage(const rt::DisplayObject& o) {
+    if (!o.stage()) return false;
+    for (const rt::DisplayObject* p = &o; p; p = p->parent())
+        if (!p->visible()) return false;
+    return true;
+}
+
+bool pathMatches(const rt::DisplayObject& o, const std::vector<std::string>& path) {
+    const rt::DisplayObject* p = &o;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        if (!p || p->name() != *it) return false;
+        p = p->parent();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool recordMatches(const std::string& kind, const nlohmann::json& fields, const std::string& wantKind,
+                   const std::vector<std::pair<std::string, std::string>>& want) {
+    if (kind != wantKind) return false;
+    for (auto& [key, value] : want) {
+        if (!fields.is_object()) return false;
+        auto it = fields.find(key);
+        if (it == fields.end() || asWritten(*it) != value) return false;
+    }
+    return true;
+}
+
+std::optional<rt::Point> findByPath(rt::Stage& stage, const std::vector<std::string>& path) {
+    // Render order: the last match in a depth-first walk is drawn on top.
+    const rt::DisplayObject* found = nullptr;
+    std::function<void(const rt::DisplayObject&)> walk = [&](const rt::DisplayObject& o) {
+        if (!o.visible()) return;
+        if (&o != &stage && pathMatches(o, path)) found = &o;
+        if (o.isContainer()) {
+            auto& c = static_cast<const rt::DisplayObjectContainer&>(o);
+            for (auto& ch : c.children()) walk(*ch);
+        }
+    };
+    walk(stage);
+    if (!found || !visibleOnStage(*found)) return std::nullopt;
+    rt::Rect b = found->getBounds(&stage);
+    return rt::Point{b.x + b.width / 2, b.y + b.height / 2};
+}
+
+ScriptRunner::ScriptRunner(std::vector<Command> commands, std::string fileName, ScriptHost& host)
+    : commands_(std::move(commands)), file_(std::move(fileName)), host_(host) {
+    sink_ = rt::Trace::addSink([this](const std::string& kind, const nlohmann::json& fields) {
+        pending_.push_back({kind, fields});
+    });
+}
+
+ScriptRunner::~ScriptRunner() {
+    if (sink_ >= 0) rt::Trace::removeSink(sink_);
+}
+
+void ScriptRunner::fail(const Command& c, const std::string& msg) {
+    state_ = State::Failed;
+    exitCode_ = 2;
+    error_ = file_ + ":" + std::to_string(c.line) + ": " + c.source + ": " + msg;
+}
+
+void ScriptRunner::echoInput(const Command& c, nlohmann::json fields) {
+    nlohmann::json f = {{"cmd", commandName(c.kind)}, {"line", c.line}};
+    for (auto& [k, v] : fields.items()) f[k] = v;
+    rt::Trace::record("input", std::move(f));
+}
+
+bool ScriptRunner::takeMatch(const Command& c) {
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        if (recordMatches(pending_[i].kind, pending_[i].fields, c.recordKind, c.fields)) {
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScriptRunner::startCommand(const Command& c) {
+    auto& rtm = host_.runtime();
+    using K = Command::Kind;
+    switch (c.kind) {
+        case K::Wait:
+            waitStart_ = rtm.now();
+            waitUntil_ = waitStart_ + c.ms;
+            return false;
+        case K::Frames:
+            waitStart_ = rtm.now();
+            frameTarget_ = rtm.frameCount() + static_cast<std::uint64_t>(c.count);
+            framesWanted_ = c.count;
+            return false;
+        case K::Until:
+            waitStart_ = rtm.now();
+            waitUntil_ = waitStart_ + c.ms;
+            return false;
+        case K::Tap:
+        case K::Press:
+        case K::Move:
+        case K::Release: {
+            rt::Point p{c.x, c.y};
+            nlohmann::json f;
+            if (!c.path.empty()) {
+                auto at = findByPath(rtm.stage(), c.path);
+                std::string joined;
+                for (auto& n : c.path) joined += (joined.empty() ? "" : "/") + n;
+                if (!at) {
+                    fail(c, "no visible object at @" + joined);
+                    return true;
+                }
+                p = *at;
+                f["at"] = joined;
+            }
+            f["x"] = p.x;
+            f["y"] = p.y;
+            f["id"] = c.id;
+            echoInput(c, f);
+            if (c.kind == K::Tap) {
+                host_.pointer(PointerOp::Press, p, c.id);
+                host_.pointer(PointerOp::Release, p, c.id);
+            } else {
+                host_.pointer(c.kind == K::Press  ? PointerOp::Press
+                              : c.kind == K::Move ? PointerOp::Move
+                                                  : PointerOp::Release,
+                              p, c.id);
+            }
+            return true;
+        }
+        case K::Key:
+            echoInput(c, {{"key", c.keyName}, {"code", c.keyCode}, {"down", c.down}, {"up", c.up}});
+            if (c.down) host_.key(c.keyCode, true);
+            if (c.up) host_.key(c.keyCode, false);
+            return true;
+        case K::Deactivate:
+        case K::Activate:
+        case K::Suspend:
+            echoInput(c, nlohmann::json::object());
+            host_.lifeCycle(c.kind == K::Activate     ? LifeCycle::Activate
+                            : c.kind == K::Deactivate ? LifeCycle::Deactivate
+                                                      : LifeCycle::Suspend);
+            return true;
+        case K::Resize:
+            echoInput(c, {{"width", c.width}, {"height", c.height}});
+            host_.resize(c.width, c.height);
+            return true;
+        case K::Dialog: {
+            nlohmann::json f;
+            if (c.cancel)
+                f["cancel"] = true;
+            else
+                f["index"] = c.index;
+            echoInput(c, f);
+            std::string err;
+            if (!host_.dialog(c.index, c.cancel, err)) fail(c, err);
+            return true;
+        }
+        case K::Screenshot: {
+            echoInput(c, {{"file", c.text}});
+            std::string err;
+            if (!host_.screenshot(c.text, err)) fail(c, err);
+            return true;
+        }
+        case K::Echo:
+            echoInput(c, {{"text", c.text}});
+            return true;
+        case K::Quit:
+            echoInput(c, nlohmann::json::object());
+            state_ = State::Quit;
+            return true;
+    }
+    return true;
+}
+
+bool ScriptRunner::waitOver() {
+    const Command& c = commands_[pc_];
+    auto& rtm = host_.runtime();
+    switch (c.kind) {
+        case Command::Kind::Wait:
+            return rtm.now() >= waitUntil_ - 1e-9;
+        case Command::Kind::Frames: {
+            if (rtm.frameCount() >= frameTarget_) return true;
+            // At frame rate 0 no frames run; the time of the frames asked for passes instead.
+            double rate = rtm.stage().frameRate();
+            return rate <= 0 && rtm.now() >= waitStart_ + framesWanted_ * 1000.0 / 30.0 - 1e-6;
+        }
+        case Command::Kind::Until:
+            if (takeMatch(c)) return true;
+            if (rtm.now() >= waitUntil_ - 1e-9) {
+                fail(c, "no matching record within " + asWritten(nlohmann::json(c.ms)) + " ms");
+                return true;
+            }
+            return false;
+        default:
+            return true;
+    }
+}
+
+ScriptRunner::State ScriptRunner::poll() {
+    while (state_ == State::Running) {
+        if (pc_ >= commands_.size()) {
+            state_ = State::Done;
+            break;
+        }
+        if (!waiting_) {
+            if (host_.stopping()) break;
+            waiting_ = !startCommand(commands_[pc_]);
+            if (state_ != State::Running) break;
+        }
+        if (waiting_) {
+            if (!waitOver()) break;
+            waiting_ = false;
+            if (state_ != State::Running) break;
+        }
+        ++pc_;
+    }
+    return state_;
+}
+
+ScriptRunner::Need ScriptRunner::need() const {
+    Need n;
+    if (state_ != State::Running || !waiting_ || pc_ >= commands_.size()) return n;
+    switch (commands_[pc_].kind) {
+        case Command::Kind::Wait:
+            n.kind = Need::Kind::Time;
+            n.untilMs = waitUntil_;
+            break;
+        case Command::Kind::Frames:
+            n.kind = Need::Kind::Frames;
+            break;
+        case Command::Kind::Until:
+            n.kind = Need::Kind::Record;
+            n.untilMs = waitUntil_;
+            break;
+        default:
+            break;
+    }
+    return n;
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+# Bad flags end the run with one line and a non-zero exit code.
+source "$(dirname "$0")/lib.sh" "$@"
+
+bad_flags=(
+    "--size 10"
+    "--size 0x5"
+    "--size 100x"
+    "--lang de"
+    "--device nokia"
+    "--device ios:"
+    "--seed abc"
+    "--touch --mouse"
+    "--bogus"
+)
+for f in "${bad_flags[@]}"; do
+    set +e
+    # shellcheck disable=SC2086
+    "$app" --headless $f >"$work/out" 2>"$work/err"
+    rc=$?
+    set -e
+    [ "$rc" -ne 0 ] || fail "'$f' was accepted"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "'$f': not one line: $(cat "$work/err")"
+    grep -q '^tovina: ' "$work/err" || fail "'$f': $(cat "$work/err")"
+done
+
+set +e
+"$app" --headless --script "$work/no-such-script.txt" 2>"$work/err"
+rc=$?
+set -e
+[ "$rc" -eq 1 ] && grep -qF "cannot read the script" "$work/err" || fail "missing script: $rc $(cat "$work/err")"
+
+"$app" --help >"$work/help" || fail "--help failed"
+for f in --headless --script --trace --data-dir --assets --lang --device --size --seed --touch --mouse --shots; do
+    grep -qF -- "$f" "$work/help" || fail "--help does not list $f"
+done
+
+# Good flags of every kind together.
+run all 'frames 1' --lang pl --device ios:iPad4,1 --size 640x480 --seed 7 --mouse
+expect_rc 0 all
+
+# --trace - writes the records to stdout.
+printf 'echo to stdout\n' >"$work/stdout.txt"
+"$app" --headless --script "$work/stdout.txt" --trace - --data-dir "$work/data" >"$work/stdout.jsonl"
+grep -qF '"text":"to stdout"' "$work/stdout.jsonl" || fail "--trace - wrote nothing to stdout"
+echo ok
