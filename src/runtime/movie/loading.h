@@ -30,7 +30,7 @@ class LoadQueue {
     void addMovie(const std::string& name, const std::string& path);
     void addImage(const std::string& name, const std::string& path);
     // Starts every item added so far (items added later start at once). Items settle in order,
-    // one per turn; onComplete follows once every item has settled, success or error.
+    // each on a later turn; onComplete follows once every item has settled, success or error.
     void start();
     // Drops pending completions and callbacks, stops the content's clips, takes the content off
     // its parent and forgets it. Classes loaded into the class space stay.
