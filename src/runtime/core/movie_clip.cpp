@@ -56,7 +56,7 @@ MovieClip::MovieClip(std::shared_ptr<const Timeline> timeline) {
     placed_.resize(n);
     made_.assign(n, false);
     abandoned_.assign(n, false);
-    syncChildren();  // frame 1's children; their frame-1 scripts run at once (not finished yet)
+    syncChildren(false);  // frame 1's children; their frame-1 scripts run at once
 }
 
 MovieClip::~MovieClip() {
@@ -134,25 +134,28 @@ bool MovieClip::hasFrameScript(int frame) const { return scripts_.count(frame) >
 
 void MovieClip::runBirthScript() {
     if (birthDone_) return;
-    birthDone_ = true;
-    // A go-to from code before this point moved the clip off frame 1: that frame ran its own script.
-    if (enterCount_ != 0) return;
+    birthDone_ = true;  // (a go-to before this point has set it already)
     runEnteredFrame();
 }
 
 bool MovieClip::advanceForFrame() {
     if (!playing_ || lastFrame() <= 1) return false;
+    const std::uint64_t entryBefore = enterCount_;
     int next = currentFrame_ >= lastFrame() ? 1 : currentFrame_ + 1;
     enterFrame(next, false);
-    return true;
+    // A go-to while the frame was built (a constructor, a notice) ran its own frame already.
+    return enterCount_ == entryBefore + 1;
 }
 
 void MovieClip::enterFrame(int frame, bool runNow) {
     currentFrame_ = frame;
-    ++enterCount_;
+    const std::uint64_t entry = ++enterCount_;
     birthDone_ = true;  // frame 1's birth, if still pending, is overtaken
-    syncChildren();
-    if (runNow) runEnteredFrame();
+    // Playing on in phase 2 of the loop: born children's frame-1 scripts wait for phase 3. After a
+    // go-to they run at once.
+    Runtime* r = Runtime::currentOrNull();
+    syncChildren(!runNow && r && r->inAdvancePhase());
+    if (runNow && enterCount_ == entry) runEnteredFrame();
 }
 
 void MovieClip::runEnteredFrame() {
@@ -225,7 +228,7 @@ void MovieClip::dropChild(std::size_t i) {
     // Destroyed here unless something else holds it.
 }
 
-void MovieClip::placeChild(std::size_t i) {
+void MovieClip::placeChild(std::size_t i, bool deferBirth) {
     const Placement& p = timeline_->placements[i];
     made_[i] = true;  // one attempt per stay in the span, made or not
     if (!factory_ || p.symbol.empty()) return;
@@ -262,9 +265,8 @@ void MovieClip::placeChild(std::size_t i) {
 
     auto* clip = dynamic_cast<MovieClip*>(child.get());
     Runtime* r = Runtime::currentOrNull();
-    if (clip && r && r->inAdvancePhase() && finished_) {
-        // Born while the frame loop advances: its frame-1 script runs in phase 3, before ours.
-        clip->finished_ = true;
+    if (clip && r && deferBirth) {
+        // Its frame-1 script runs in phase 3, before ours.
         r->registerClip(clip);
         r->deferBirth(std::static_pointer_cast<MovieClip>(child));
     } else {
@@ -272,7 +274,7 @@ void MovieClip::placeChild(std::size_t i) {
     }
 }
 
-void MovieClip::syncChildren() {
+void MovieClip::syncChildren(bool deferBirths) {
     const auto& ps = timeline_->placements;
     const std::uint64_t entry = enterCount_;
     const int frame = currentFrame_;
@@ -296,7 +298,7 @@ void MovieClip::syncChildren() {
             if (ps[i].keys.size() > 1) applyKeys(int(i), *child);
             continue;
         }
-        placeChild(i);
+        placeChild(i, deferBirths);
         if (enterCount_ != entry) return;  // the child's script or a listener moved the playhead
     }
 }

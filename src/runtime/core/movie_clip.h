@@ -80,8 +80,8 @@ class MovieClip : public Sprite {
   private:
     void enterFrame(int frame, bool runNow);
     void gotoFrame(int frame, bool play);
-    void syncChildren();
-    void placeChild(std::size_t index);
+    void syncChildren(bool deferBirths);
+    void placeChild(std::size_t index, bool deferBirth);
     void dropChild(std::size_t index);
     bool isTimelineChild(const DisplayObject& c) const;
     void applyKeys(int placementIndex, DisplayObject& child);
@@ -92,7 +92,6 @@ class MovieClip : public Sprite {
     bool playing_ = true;
     bool enabled_ = true;
     bool birthDone_ = false;
-    bool finished_ = false;         // finishConstruction ran (or the timeline that placed it took over)
     std::uint64_t enterCount_ = 0;  // bumped on every frame entry (stale phase-3 work is skipped)
     std::map<int, std::function<void()>> scripts_;
     std::vector<std::weak_ptr<DisplayObject>> placed_;  // per placement
@@ -101,7 +100,6 @@ class MovieClip : public Sprite {
     std::uint64_t registryIndex_ = 0;
     Runtime* registeredIn_ = nullptr;
     friend class Runtime;
-    friend void finishConstruction(const std::shared_ptr<DisplayObject>& o);
 };
 
 }  // namespace rt

@@ -150,8 +150,9 @@ struct Runtime::Impl {
     }
     double nextTimerDue() const { return timers.empty() ? kInf : timers.begin()->first.first; }
 
+    // Never inside a frame: slots must keep their order and place while a frame runs.
     void compactClips() {
-        if (walkingClips || !deadClips) return;
+        if (walkingClips || inFrame || !deadClips) return;
         std::size_t w = 0;
         for (MovieClip* c : clips) {
             if (!c) continue;
@@ -320,9 +321,9 @@ void broadcast(SafeList<DisplayObject>& list, const char* type) {
 void Runtime::stepFrame() {
     Impl& m = *impl_;
     if (m.inFrame) return;
+    m.compactClips();
     Flag busy(m.inFrame);
     ++frameCount_;
-    m.compactClips();
     // Clips born from here on wait for the next frame.
     const std::size_t clipCount = m.clips.size();
 
@@ -350,7 +351,6 @@ void Runtime::stepFrame() {
             if (keep->advanceForFrame()) m.phase3.push_back({keep, false, keep->enterCount_});
         }
     }
-    m.compactClips();
 
     // (3) the scripts of the frames entered; born children before their parents.
     auto work = std::move(m.phase3);
@@ -452,7 +452,6 @@ ConstructionContext takePendingTimeline() {
 void finishConstruction(const std::shared_ptr<DisplayObject>& o) {
     auto* clip = dynamic_cast<MovieClip*>(o.get());
     if (!clip) return;
-    clip->finished_ = true;
     if (Runtime* r = Runtime::currentOrNull()) r->registerClip(clip);
     clip->runBirthScript();
 }

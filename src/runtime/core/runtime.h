@@ -27,28 +27,28 @@
 namespace rt {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double now() const = 0;  // ms
 };
 
 // Advances only when told to: tests and headless runs.
 class VirtualClock : public Clock {
-public:
+  public:
     double now() const override { return t_; }
     void set(double t) { t_ = t; }
 
-private:
+  private:
     double t_ = 0;
 };
 
 // Milliseconds since construction, from SDL's performance counter.
 class WallClock : public Clock {
-public:
+  public:
     WallClock();
     double now() const override;
 
-private:
+  private:
     std::uint64_t start_;
 };
 
@@ -56,20 +56,20 @@ using TimerId = std::uint64_t;
 
 // A per-frame client of the runtime (phase 1), not an event listener.
 class FrameClient {
-public:
+  public:
     virtual ~FrameClient() = default;
     virtual void onFrame(double nowMs) = 0;
 };
 
 class Runtime {
-public:
+  public:
     // With virtual == true the clock only moves through advance()/step functions.
     Runtime(int screenWidth, int screenHeight, bool virtualClock = true);
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    static Runtime& current();        // aborts with a message when none exists
+    static Runtime& current();  // aborts with a message when none exists
     static Runtime* currentOrNull();
 
     Stage& stage() { return *stage_; }
@@ -94,7 +94,8 @@ public:
     // Virtual clock: run exactly `n` frames (advancing the clock by the frame interval each; timers
     // due in between fire). At rate 0 it only advances the clock by n * 1000/30 ms.
     void runFrames(int n);
-    // Wall clock (window mode): handle what is due now; returns ms until the next due work.
+    // Wall clock (window mode): handle what is due now; returns ms until the next due work (1000
+    // when nothing is pending). With the virtual clock: what is due at the current time.
     double pump();
 
     // Runs one frame's phases (1)-(5) now, without touching the clock. Tests use it directly.
@@ -114,7 +115,7 @@ public:
     void deferBirth(const std::shared_ptr<MovieClip>& c);
     bool inAdvancePhase() const { return inAdvance_; }
 
-private:
+  private:
     struct Timer;
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -127,7 +128,7 @@ private:
 
 // RAII timer: cancelled when destroyed or reset.
 class Timeout {
-public:
+  public:
     Timeout() = default;
     Timeout(double ms, std::function<void()> fn) { start(ms, std::move(fn)); }
     ~Timeout() { cancel(); }
@@ -137,7 +138,7 @@ public:
     void cancel();
     bool pending() const { return id_ != 0; }
 
-private:
+  private:
     TimerId id_ = 0;
 };
 
