@@ -1,0 +1,20 @@
+#pragma once
+// Image files: PNG/JPEG decoding into BitmapData and PNG writing.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "runtime/core/display.h"
+
+namespace rt {
+
+// Decodes a PNG or JPEG file. Images with an alpha channel keep it per pixel; others come out
+// opaque (BitmapData::transparent() false). nullptr on failure, with the reason in `error`.
+std::shared_ptr<BitmapData> loadImageFile(const std::string& path, std::string* error = nullptr);
+// The same from bytes in memory.
+std::shared_ptr<BitmapData> loadImageMemory(const void* data, std::size_t size, std::string* error = nullptr);
+
+// Writes the pixels as a 32-bit RGBA PNG. False on failure, with the reason in `error`.
+bool savePng(const BitmapData& image, const std::string& path, std::string* error = nullptr);
+
+}  // namespace rt

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/stage.h"
+#include "runtime/render/render_helpers.h"
+#include "runtime/render/renderer.h"
+
+namespace rt {
+namespace {
+
+using test::kWhite;
+using test::near;
+using test::rectShape;
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+
+struct RenderTest : ::testing::Test {
+    BitmapData target{64, 64, true, kWhite};
+    std::shared_ptr<Sprite> root = std::make_shared<Sprite>();
+    Renderer renderer;
+
+    void draw(const Matrix& m = {}, const Rect* clip = nullptr, bool smoothing = false) {
+        renderer.render(*root, target, m, clip, smoothing);
+    }
+    std::uint32_t at(int x, int y) const { return target.getPixel32(x, y); }
+};
+
+struct TransformCase {
+    std::string name;
+    Matrix parent;                  // the root's child container
+    double x, y, sx, sy, rotation;  // the 10x10 red square inside it
+    std::vector<Point> inside, outside;
+};
+
+TEST_F(RenderTest, TransformsPlaceAFilledRect) {
+    const std::vector<TransformCase> cases = {
+        {"translated",
+         {},
+         20,
+         30,
+         1,
+         1,
+         0,
+         {{20, 30}, {29, 39}, {25, 35}},
+         {{19, 35}, {30, 35}, {25, 29}, {25, 40}}},
+        {"parent scale",
+         {2, 0, 0, 2, 0, 0},
+         5,
+         5,
+         1,
+         1,
+         0,
+         {{10, 10}, {29, 29}},
+         {{9, 15}, {30, 15}, {15, 30}}},
+        {"rotated 90", {}, 30, 0, 1, 1, 90, {{21, 1}, {29, 9}, {25, 5}}, {{19, 5}, {25, 11}, {31, 5}}},
+        {"mirrored", {}, 40, 0, -1, 1, 0, {{30, 5}, {39, 5}}, {{29, 5}, {40, 5}}},
+        {"scaled", {}, 0, 0, 3, 0.5, 0, {{0, 0}, {29, 4}}, {{30, 2}, {10, 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        target.fillRect(target.rect(), kWhite);
+        root->removeChildren();
+        auto holder = std::make_shared<Sprite>();
+        holder->setMatrix(c.parent);
+        auto sq = rectShape(0, 0, 10, 10, 0xFF0000);
+        sq->setX(c.x), sq->setY(c.y), sq->setScaleX(c.sx), sq->setScaleY(c.sy), sq->setRotation(c.rotation);
+        holder->addChild(sq);
+        root->addChild(holder);
+        draw();
+        for (Point p : c.inside) EXPECT_EQ(at(int(p.x), int(p.y)), kRed) << p.x << "," << p.y;
+        for (Point p : c.outside) EXPECT_EQ(at(int(p.x), int(p.y)), kWhite) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(RenderTest, RootTransformIsNotApplied) {
+    root->setX(30), root->setAlpha(0.5), root->setVisible(false);
+    root->addChild(rectShape(0, 0, 10, 10, 0xFF0000));
+    draw(Matrix::translation(2, 0));
+    EXPECT_EQ(at(2, 5), kRed);
+    EXPECT_EQ(at(1, 5), kWhite);
+    EXPECT_EQ(at(32, 5), kWhite);
+}
+
+TEST_F(RenderTest, EvenOddLeavesAHole) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().beginFill(0x0000FF);
+    s->graphics().drawRect(0, 0, 30, 30);
+    s->graphics().drawRect(10, 10, 10, 10);
+    s->graphics().endFill();
+    root->addChild(s);
+    draw();
+    EXPECT_EQ(at(5, 5), kBlue);
+    EXPECT_EQ(at(15, 15), kWhite);
+    EXPECT_EQ(at(25, 15), kBlue);
+    EXPECT_EQ(at(10, 10), kWhite);
+    EXPECT_EQ(at(9, 9), kBlue);
+}
+
+TEST_F(RenderTest, AlphaMultipliesDownTheTree) {
+    struct Case {
+        double parentAlpha, shapeAlpha, fillAlpha;
+    };
+    for (Case c : {Case{1, 0.5, 1}, Case{0.5, 1, 1}, Case{1, 1, 0.5}, Case{0.5, 0.5, 1}, Case{0.5, 1, 0.5}}) {
+        SCOPED_TRACE(testing::Message() << c.parentAlpha << " " << c.shapeAlpha << " " << c.fillAlpha);
+        target.fillRect(target.rect(), kWhite);
+        root->removeChildren();
+        auto holder = std::make_shared<Sprite>();
+        holder->setAlpha(c.parentAlpha);
+        auto s = rectShape(0, 0, 10, 10, 0x000000, c.fillAlpha);
+        s->setAlpha(c.shapeAlpha);
+        holder->addChild(s);
+        root->addChild(holder);
+        draw();
+        const double p = c.parentAlpha * c.shapeAlpha * c.fillAlpha;
+        const auto grey = std::uint32_t(255 * (1 - p) + 0.5);
+        EXPECT_TRUE(near(at(5, 5), 0xFF000000u | grey << 16 | grey << 8 | grey)) << std::hex << at(5, 5);
+    }
+}
+
+TEST_F(RenderTest, HalfAlphaOverTransparentKeepsColourAndAlpha) {
+    BitmapData clear(8, 8, true, 0);
+    auto s = rectShape(0, 0, 8, 8, 0xFF0000, 0.5);
+    root->addChild(s);
+    renderer.render(*root, clear, {});
+    EXPECT_TRUE(near(clear.getPixel32(3, 3), 0x80FF0000)) << std::hex << clear.getPixel32(3, 3);
+}
+
+TEST_F(RenderTest, InvisibleObjectsAndTheirChildrenAreSkipped) {
+    auto hidden = rectShape(0, 0, 10, 10, 0xFF0000);
+    hidden->setVisible(false);
+    auto hiddenParent = std::make_shared<Sprite>();
+    hiddenParent->setVisible(false);
+    auto child = rectShape(20, 0, 10, 10, 0xFF0000);
+    hiddenParent->addChild(child);
+    auto transparent = rectShape(40, 0, 10, 10, 0xFF0000);
+    transparent->setAlpha(0);
+    root->addChild(hidden);
+    root->addChild(hiddenParent);
+    root->addChild(transparent);
+    draw();
+    EXPECT_EQ(at(5, 5), kWhite);
+    EXPECT_EQ(at(25, 5), kWhite);
+    EXPECT_EQ(at(45, 5), kWhite);
+}
+
+TEST_F(RenderTest, MaskClipsToItsBoundsAndIsNotDrawn) {
+    auto content = std::make_shared<Sprite>();
+    content->addChild(rectShape(0, 0, 40, 40, 0xFF0000));
+    auto mask = rectShape(0, 0, 10, 10, 0x00FF00);
+    mask->setX(10), mask->setY(10);
+    root->addChild(content);
+    root->addChild(mask);
+    content->setMask(mask);
+    draw(Matrix::translation(4, 0));
+    EXPECT_EQ(at(15, 15), kRed);
+    EXPECT_EQ(at(23, 19), kRed);
+    EXPECT_EQ(at(13, 15), kWhite);
+    EXPECT_EQ(at(24, 15), kWhite);
+    EXPECT_EQ(at(15, 25), kWhite);
+    EXPECT_EQ(at(5, 5), kWhite);
+}
+
+TEST_F(RenderTest, ClipRectLimitsDrawing) {
+    root->addChild(rectShape(0, 0, 40, 40, 0xFF0000));
+    const Rect clip{10, 5, 10, 10};
+    draw({}, &clip);
+    EXPECT_EQ(at(10, 5), kRed);
+    EXPECT_EQ(at(19, 14), kRed);
+    EXPECT_EQ(at(9, 5), kWhite);
+    EXPECT_EQ(at(20, 5), kWhite);
+    EXPECT_EQ(at(10, 15), kWhite);
+}
+
+TEST_F(RenderTest, EdgesAreAntialiased) {
+    root->addChild(rectShape(0, 0, 10.5, 10, 0x000000));
+    draw();
+    EXPECT_EQ(at(9, 5), 0xFF000000u);
+    const int grey = test::channel(at(10, 5), 0);
+    EXPECT_GE(grey, 120);
+    EXPECT_LE(grey, 135);
+    EXPECT_EQ(at(11, 5), kWhite);
+}
+
+TEST_F(RenderTest, OutlinesAreDrawnAroundFilledAndUnfilledShapes) {
+    auto filled = std::make_shared<Shape>();
+    filled->graphics().lineStyle(2, 0x0000FF);
+    filled->graphics().beginFill(0xFF0000);
+    filled->graphics().drawRect(10, 10, 20, 20);
+    filled->graphics().endFill();
+    auto outline = std::make_shared<Shape>();
+    outline->graphics().lineStyle(2, 0x0000FF);
+    outline->graphics().drawRect(10, 10, 20, 20);
+    outline->setX(32);
+    root->addChild(filled);
+    root->addChild(outline);
+    draw();
+    EXPECT_EQ(at(20, 20), kRed);
+    EXPECT_EQ(at(52, 20), kWhite);
+    for (int dx : {0, 32}) {
+        SCOPED_TRACE(dx);
+        EXPECT_EQ(at(dx + 9, 20), kBlue);   // left
+        EXPECT_EQ(at(dx + 30, 20), kBlue);  // right
+        EXPECT_EQ(at(dx + 20, 10), kBlue);  // top
+        EXPECT_EQ(at(dx + 20, 30), kBlue);  // bottom, the closing side
+        EXPECT_EQ(at(dx + 7, 20), kWhite);
+    }
+}
+
+TEST_F(RenderTest, OutlinesOfOnePathsFillAddUp) {
+    // Two outlined circles of one fill overlap; a stroke much wider than a small rect covers it whole.
+    auto rings = std::make_shared<Shape>();
+    rings->graphics().lineStyle(4, 0x0000FF);
+    rings->graphics().beginFill(0xFF0000, 0);
+    rings->graphics().drawCircle(20, 20, 10);
+    rings->graphics().drawCircle(30, 20, 10);
+    rings->graphics().endFill();
+    auto thick = std::make_shared<Shape>();
+    thick->graphics().lineStyle(10, 0x00FF00);
+    thick->graphics().drawRect(50, 50, 4, 4);
+    root->addChild(rings);
+    root->addChild(thick);
+    draw();
+    EXPECT_EQ(at(25, 11), kBlue);   // where the two rings cross
+    EXPECT_EQ(at(10, 20), kBlue);   // left ring alone
+    EXPECT_EQ(at(25, 20), kWhite);  // inside both
+    EXPECT_EQ(at(14, 20), kWhite);  // inside the left one only
+    EXPECT_EQ(at(52, 52), kGreen);  // the middle of the thick outline
+    EXPECT_EQ(at(46, 52), kGreen);
+    EXPECT_EQ(at(44, 52), kWhite);
+}
+
+TEST_F(RenderTest, ChangedShapesAreNotDrawnFromStaleCoverage) {
+    auto s = rectShape(0, 0, 10, 10, 0xFF0000);
+    root->addChild(s);
+    draw();
+    ASSERT_EQ(at(5, 5), kRed);
+
+    auto redraw = [&] {
+        target.fillRect(target.rect(), kWhite);
+        draw();
+    };
+    s->graphics().clear();  // new graphics, same object
+    s->graphics().beginFill(0x0000FF);
+    s->graphics().drawRect(20, 0, 10, 10);
+    redraw();
+    EXPECT_EQ(at(5, 5), kWhite);
+    EXPECT_EQ(at(25, 5), kBlue);
+
+    s->setY(30);  // moved
+    redraw();
+    EXPECT_EQ(at(25, 5), kWhite);
+    EXPECT_EQ(at(25, 35), kBlue);
+
+    // A new shape, possibly at the old one's address, with the same graphics version.
+    root->removeChildren();
+    s.reset();
+    for (int i = 0; i < 4; ++i) {
+        auto fresh = rectShape(0, 0, 10 + i, 10, 0x00FF00);
+        fresh->setY(30);
+        root->addChild(fresh);
+        redraw();
+        EXPECT_EQ(at(5, 35), kGreen) << i;
+        EXPECT_EQ(at(25, 35), kWhite) << i;
+        root->removeChildren();
+    }
+    auto last = rectShape(0, 0, 10, 10, 0x00FF00);
+    root->addChild(last);
+    redraw();
+    EXPECT_EQ(at(5, 5), kGreen);
+    EXPECT_EQ(at(25, 35), kWhite);
+}
+
+TEST_F(RenderTest, ObjectsNotHeldBySharedPointersDraw) {
+    Shape local;
+    local.graphics().beginFill(0x0000FF);
+    local.graphics().drawRect(0, 0, 4, 4);
+    renderer.render(local, target, Matrix::translation(10, 10));
+    EXPECT_EQ(at(11, 11), kBlue);
+    EXPECT_EQ(at(14, 11), kWhite);
+}
+
+TEST_F(RenderTest, BitmapIsDrawnScaled) {
+    auto data = std::make_shared<BitmapData>(2, 2, true, 0u);
+    data->setPixel32(0, 0, kRed);
+    data->setPixel32(1, 0, kGreen);
+    data->setPixel32(0, 1, kBlue);
+    data->setPixel32(1, 1, 0x00000000);
+    auto bmp = std::make_shared<Bitmap>(data);
+    bmp->setX(5), bmp->setY(5), bmp->setScaleX(10), bmp->setScaleY(10);
+    root->addChild(bmp);
+    draw();
+    EXPECT_EQ(at(5, 5), kRed);
+    EXPECT_EQ(at(14, 7), kRed);
+    EXPECT_EQ(at(15, 7), kGreen);
+    EXPECT_EQ(at(7, 17), kBlue);
+    EXPECT_EQ(at(17, 17), kWhite);  // transparent pixel
+    EXPECT_EQ(at(4, 4), kWhite);
+    EXPECT_EQ(at(25, 10), kWhite);
+
+    // Smoothing blends neighbours at a pixel boundary.
+    bmp->setSmoothing(true);
+    draw();
+    const std::uint32_t mixed = at(14, 7);
+    EXPECT_GT(test::channel(mixed, 16), 60);
+    EXPECT_GT(test::channel(mixed, 8), 60);
+    EXPECT_EQ(at(7, 7), kRed);
+}
+
+TEST_F(RenderTest, BitmapAlphaAndOpaqueData) {
+    auto opaque = std::make_shared<BitmapData>(4, 4, false, 0xFF000000);
+    auto bmp = std::make_shared<Bitmap>(opaque);
+    bmp->setAlpha(0.5);
+    root->addChild(bmp);
+    draw();
+    EXPECT_TRUE(near(at(1, 1), 0xFF7F7F7F)) << std::hex << at(1, 1);
+    EXPECT_EQ(at(4, 1), kWhite);
+}
+
+TEST_F(RenderTest, DrawIntoThroughMatrixAndClip) {
+    BitmapData dst(40, 40, true, 0);
+    auto src = std::make_shared<Sprite>();
+    src->setX(100);  // a snapshot ignores the source's own transform
+    src->addChild(rectShape(0, 0, 10, 10, 0x0000FF));
+    const Rect clip{0, 0, 15, 40};
+    drawInto(dst, *src, Matrix{2, 0, 0, 2, 5, 5}, &clip, true);
+    EXPECT_EQ(dst.getPixel32(5, 5), kBlue);
+    EXPECT_EQ(dst.getPixel32(14, 24), kBlue);
+    EXPECT_EQ(dst.getPixel32(15, 10), 0u);
+    EXPECT_EQ(dst.getPixel32(10, 25), 0u);
+    EXPECT_EQ(dst.getPixel32(4, 10), 0u);
+}
+
+TEST_F(RenderTest, StageFillsBackgroundAndShowAllScales) {
+    auto stagePtr = std::make_shared<Stage>(32, 32);
+    Stage& stage = *stagePtr;
+    stage.setColor(0x336699);
+    stage.addChild(rectShape(0, 0, 8, 8, 0xFF0000));
+    BitmapData frame(32, 32, true, 0);
+
+    renderer.renderStage(stage, frame);
+    EXPECT_EQ(frame.getPixel32(7, 7), kRed);
+    EXPECT_EQ(frame.getPixel32(8, 8), 0xFF336699);
+
+    stage.setScaleMode(ScaleMode::ShowAll);
+    stage.setDesignSize(16, 16);
+    renderer.renderStage(stage, frame);
+    EXPECT_EQ(frame.getPixel32(15, 15), kRed);
+    EXPECT_EQ(frame.getPixel32(16, 16), 0xFF336699);
+    EXPECT_EQ(frame.getPixel32(31, 0), 0xFF336699);
+    stage.removeChildren();
+}
+
+TEST_F(RenderTest, RenderingIsDeterministic) {
+    for (int i = 0; i < 12; ++i) {
+        auto s = std::make_shared<Shape>();
+        s->graphics().lineStyle(1.5, 0x202020, 0.8);
+        s->graphics().beginFill(0x10000u * unsigned(i * 20) + 0x3366, 0.7);
+        s->graphics().drawCircle(0, 0, 6 + i);
+        s->graphics().endFill();
+        s->setX(5 + i * 4.3), s->setY(7 + i * 3.7), s->setRotation(i * 17);
+        root->addChild(s);
+    }
+    draw();
+    BitmapData first = target;
+    target.fillRect(target.rect(), kWhite);
+    Renderer other;
+    other.render(*root, target, {});
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(first.getPixel32(x, y), target.getPixel32(x, y)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace rt
