@@ -230,7 +230,7 @@ int App::runHeadless() {
         switch (need.kind) {
             case ScriptRunner::Need::Kind::Time:
                 // Small steps, so that an exit stops the clock where it happened.
-                runtime_->advance(std::min(1.0, std::max(0.0, need.untilMs - runtime_->now())));
+                runtime_->advance(std::clamp(need.untilMs - runtime_->now(), 0.001, 1.0));
                 break;
             case ScriptRunner::Need::Kind::Frames:
                 runtime_->runFrames(1);

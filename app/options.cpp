@@ -28,6 +28,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     std::string size;
     std::uint64_t seed = 0;
     bool touch = false, mouse = false;
+    // A flag given twice takes its last value (scripts/run.sh puts the caller's flags last).
+    cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     cli.add_flag("--headless", o.headless, "run without a display, on a virtual clock");
     cli.add_option("--script", o.script, "run a scenario file (real time in window mode)");
     cli.add_option("--trace", o.trace, "write trace records as JSON Lines to FILE (- for stdout)");

@@ -232,6 +232,12 @@ ScriptRunner::State ScriptRunner::poll() {
         }
         ++pc_;
     }
+    if (state_ != State::Running && sink_ >= 0) {
+        // Nothing waits for records any more.
+        rt::Trace::removeSink(sink_);
+        sink_ = -1;
+        pending_.clear();
+    }
     return state_;
 }
 

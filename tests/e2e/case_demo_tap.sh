@@ -46,4 +46,16 @@ expect_rc 0 big
 is_png "$work/big.png" 1280 960
 is_png "$work/small.png" 800 600
 has big '"k":"store"' '"key":"taps"'
+# Without the pack the scene is built in code; the sound is missing, which is traced, not fatal.
+mkdir -p "$work/empty"
+run bare '
+tap @button
+frames 60
+screenshot bare.png
+' --assets "$work/empty"
+expect_rc 0 bare
+has bare '"k":"trace"' 'building the scene in code'
+has bare '"k":"sound"' '"op":"fail"' '"url":"assets/sound/tap.mp3"'
+has bare '"k":"store"' '"key":"taps"'
+is_png "$work/bare.png" 1024 768
 echo ok
