@@ -179,14 +179,17 @@ std::shared_ptr<const BitmapData> TextRasterizer::rasterize(const TextField& fie
 
     TTF_Font* f = font(px);
     if (!f) return nullptr;
-    auto bitmap = std::make_shared<BitmapData>(bw, bh, true, 0u);
     const std::uint32_t rgb = field.textColor();
     const SDL_Color color{Uint8((rgb >> 16) & 0xFF), Uint8((rgb >> 8) & 0xFF), Uint8(rgb & 0xFF), 255};
     const int skip = std::max(1, TTF_FontLineSkip(f));
     const std::vector<std::string> lines = layoutLines(f, field.text(), bw, field.wordWrap());
+    // Only as tall as the lines need (a big box costs no memory below its text).
+    const double linesHeight = double(lines.size()) * std::max(skip, TTF_FontHeight(f));
+    const int height = int(std::min(double(bh), linesHeight));
+    auto bitmap = std::make_shared<BitmapData>(bw, height, true, 0u);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int y = int(i) * skip;
-        if (y >= bh) break;
+        if (y >= height) break;
         if (lines[i].empty()) continue;
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, lines[i].c_str(), color);
         if (!s) continue;

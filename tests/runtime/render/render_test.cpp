@@ -352,6 +352,29 @@ TEST_F(RenderTest, StageFillsBackgroundAndShowAllScales) {
     stage.removeChildren();
 }
 
+TEST_F(RenderTest, ExtremeGeometryStaysInsideTheTarget) {
+    auto huge = rectShape(-1e9, -1e9, 2e9, 2e9, 0x0000FF, 0.5);
+    auto far = rectShape(1e12, 1e12, 10, 10, 0xFF0000);
+    auto flat = rectShape(0, 0, 10, 10, 0xFF0000);
+    flat->setScaleY(0);
+    auto tiny = std::make_shared<Bitmap>(std::make_shared<BitmapData>(3, 3, false, 0xFF00FF00));
+    tiny->setScaleX(1e-9);
+    auto wide = std::make_shared<Bitmap>(std::make_shared<BitmapData>(2, 2, false, 0xFF00FF00), true);
+    wide->setScaleX(1e7), wide->setScaleY(1e7), wide->setRotation(33);
+    auto spiky = std::make_shared<Shape>();
+    spiky->graphics().lineStyle(5, 0x000000);
+    spiky->graphics().drawPolygon({{0, 0}, {60, 1}, {0, 2}, {60, 3}});  // folds every mitre
+    for (auto o : std::vector<std::shared_ptr<DisplayObject>>{huge, far, flat, tiny, wide, spiky})
+        root->addChild(o);
+    draw();
+    EXPECT_EQ(at(40, 40), kGreen);  // the enormous bitmap covers everything
+    root->removeChild(wide);
+    target.fillRect(target.rect(), kWhite);
+    draw();
+    EXPECT_TRUE(near(at(40, 40), 0xFF7F7FFF)) << std::hex << at(40, 40);
+    EXPECT_LT(test::channel(at(30, 1), 16), 40);  // under the folded outline
+}
+
 TEST_F(RenderTest, RenderingIsDeterministic) {
     for (int i = 0; i < 12; ++i) {
         auto s = std::make_shared<Shape>();
