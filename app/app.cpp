@@ -187,11 +187,11 @@ void App::tearDown() {
     if (runtime_) runtime_->setRenderHook({});
     if (rt::Platform::currentOrNull() == &platform_) rt::Platform::install(nullptr);
     platform_ = rt::Platform{};
+    trace_.close();  // while the runtime still tells the time of the last records
     runtime_.reset();
     presenter_.reset();
     frame_.reset();
     renderer_.reset();
-    trace_.close();
     if (sdlInited_) SDL_Quit();
     sdlInited_ = false;
 }
@@ -322,13 +322,12 @@ void App::handleEvent(const SDL_Event& e) {
             double x = e.tfinger.x * stage.fullScreenWidth(), y = e.tfinger.y * stage.fullScreenHeight();
             auto it = fingers_.find(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
-                int id = 1;  // the mouse is 0
-                for (bool taken = true; taken; ++id) {
-                    taken = false;
-                    for (auto& [f, used] : fingers_)
-                        if (used == id) taken = true;
-                    if (!taken) break;
-                }
+                int id = 1;  // the lowest free one; the mouse is 0
+                auto taken = [&](int n) {
+                    return std::any_of(fingers_.begin(), fingers_.end(),
+                                       [n](auto& f) { return f.second == n; });
+                };
+                while (taken(id)) ++id;
                 fingers_[e.tfinger.fingerId] = id;
                 stage.pointerDown(x, y, id);
             } else if (it != fingers_.end()) {

@@ -17,9 +17,8 @@ struct Token {
     bool quoted = false;
 };
 
-// Splits on blanks; "double quotes" keep blanks (\" and \\ escape inside); an unquoted token
-// starting with # ends the line.
-// `end` is where the command's text ends (a comment or the end of the line).
+// Splits on blanks; "double quotes" keep blanks (\" and \\ escape inside); an unquoted word
+// starting with # ends the line. `end` is where the command's text ends.
 std::vector<Token> tokenize(const std::string& line, std::string& error, std::size_t& end) {
     std::vector<Token> out;
     std::size_t i = 0, n = line.size();
