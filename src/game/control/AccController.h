@@ -1,0 +1,101 @@
+#pragma once
+// The parallax controller. Each frame it turns the accelerometer's reading (or, without one, a
+// tilt simulated from the pointer or the arrow keys) into a shift point in pixels for each
+// registered updater. The ratios keep 5 decimals (truncated) and a shift changes only when it
+// moves by more than a pixel, so noise never moves a layer.
+//
+// Updaters are held by address: an updater removes itself before it goes away.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/interfaces/IFrameUpdatable.h"
+#include "game/interfaces/IUpdatable.h"
+#include "runtime/core/event.h"
+#include "runtime/core/geom.h"
+
+namespace rt {
+class Accelerometer;
+class AccelerometerEvent;
+class Stage;
+}  // namespace rt
+
+namespace tovina {
+
+class AccelerometerVO;
+class GameModel;
+
+class AccController : public rt::EventDispatcher, public IFrameUpdatable {
+  public:
+    static constexpr double PRECISION = 100000;
+    static constexpr bool USE_FILTER = true;
+    static constexpr double LOW_FILTER = 0.15;
+    static constexpr double MIN_PIX = 1;
+    static constexpr double KEY_STEP = 20;
+    // Horizontal limits on a desktop: in a cutscene, on a wide screen, otherwise.
+    static constexpr double DESKTOP_CUTSCENE_SHIFT = 45;
+    static constexpr double DESKTOP_WIDE_SHIFT = 82;
+    static constexpr double DESKTOP_SHIFT = 142;
+
+    // In simulation: arrow keys (true) or the pointer (false) tilt the layers.
+    static inline bool useKeyboard = false;
+
+    struct Sample {
+        double x = 0, y = 0, z = 0;
+    };
+
+    AccController() = default;
+    ~AccController() override;
+
+    // Keeps the stage; takes the platform's accelerometer (update interval from the
+    // configuration's record) or marks the model as simulating one.
+    void init(rt::Stage& stage);
+
+    bool useAccelerometer() const { return _use; }
+    void setUseAccelerometer(bool value);
+
+    void addUpdater(IUpdatable* updater);
+    void removeUpdater(IUpdatable* updater);
+
+    void frameUpdate() override;
+    void accelerometerUpdateHandler(const rt::AccelerometerEvent& sample);
+
+    std::string toString() const;
+
+    const std::shared_ptr<rt::Accelerometer>& accelerometer() const { return _accelerometer; }
+    const std::vector<IUpdatable*>& updaters() const { return _updaters; }
+    int updatersCount() const { return _updatersCount; }
+    const Sample& rawSample() const { return _raw; }
+    const Sample& filteredSample() const { return _filtered; }
+    rt::Point simulatedPointer() const { return {_pointerX, _pointerY}; }
+    int keyDirection() const { return _keyDirection; }
+
+    static void resetClassState() { useKeyboard = false; }
+
+  private:
+    bool simulating() const;
+    void switchOn();
+    void switchOff();
+    void watchKeys(bool on);
+    void onKeyDown(int keyCode);
+    void onKeyUp(int keyCode);
+    void simulate();
+    void filter();
+    void shift();
+    double limitX(const AccelerometerVO& vo) const;
+
+    GameModel* _model = nullptr;
+    std::weak_ptr<rt::Stage> _stage;
+    std::shared_ptr<rt::Accelerometer> _accelerometer;
+    std::vector<IUpdatable*> _updaters;
+    bool _updatersMade = false;  // the list exists from the first addUpdater on
+    int _updatersCount = 0;
+    bool _use = false;
+    bool _watchingKeys = false;
+    double _pointerX = 0, _pointerY = 0;
+    int _keyDirection = 0;
+    bool _keyDown = false;
+    Sample _raw, _filtered;
+};
+
+}  // namespace tovina
