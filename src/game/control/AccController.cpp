@@ -48,7 +48,9 @@ std::string describe(const IUpdatable* u) {
 }  // namespace
 
 AccController::~AccController() {
-    if (_use) switchOff();
+    // The ticker drops this object by itself (IFrameUpdatable); it may be gone already.
+    if (_accelerometer) _accelerometer->removeEventListener(rt::AccelerometerEvent::UPDATE, this);
+    watchKeys(false);
 }
 
 void AccController::init(rt::Stage& stage) {
