@@ -1,0 +1,13 @@
+#pragma once
+// Registers the clip kit's classes that artwork symbols name as their program class (segment
+// clips, buttons, stars, star button, star bar) in the class space. Safe to call more than once.
+
+namespace tovina {
+
+class KitClasses {
+  public:
+    KitClasses() = delete;
+    static void registerAll();
+};
+
+}  // namespace tovina

@@ -1,0 +1,119 @@
+#include "game/view/components/Star.h"
+
+#include "game/events/GameDispatcher.h"
+#include "game/events/StarEvent.h"
+#include "game/interfaces/IStarButton.h"
+#include "game/model/AppContext.h"
+#include "game/model/StarsParam.h"
+#include "game/view/buttons/CoreTapButton.h"
+
+namespace tovina {
+
+namespace {
+constexpr int kSlotJoin = 141;
+constexpr int kSlotLeave = 142;
+constexpr int kSlotReset = 143;
+}  // namespace
+
+Star::Star(int id) {
+    const std::string& n = name();
+    if (id != -1) {
+        starID = id;
+    } else {
+        starID = n.size() >= 2 && n[1] >= '0' && n[1] <= '9' ? n[1] - '0' : 0;
+    }
+    onlyInDemo = n.find("demo") != std::string::npos;
+    // Set up on the first join only; leaving the display ends the star.
+    addEventListener(rt::Event::ADDED_TO_STAGE,
+                     [this](rt::Event&) {
+                         removeEventListener(rt::Event::ADDED_TO_STAGE, this, kSlotJoin);
+                         init();
+                     },
+                     {.owner = this, .slot = kSlotJoin});
+    addEventListener(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event&) { dispose(); },
+                     {.owner = this, .slot = kSlotLeave});
+}
+
+Star::~Star() = default;
+
+void Star::listenForReset(bool on) {
+    if (on) {
+        GameDispatcher::getInstance().addEventListener(
+            StarEvent::RESET_STARS, [this](rt::Event& e) { init(&e); }, {.owner = this, .slot = kSlotReset});
+        listening_ = true;
+        return;
+    }
+    if (!listening_) return;
+    listening_ = false;
+    if (AppContext* ctx = AppContext::currentOrNull())
+        if (auto* d = ctx->existing<GameDispatcher>("GameDispatcher"))
+            d->removeEventListener(StarEvent::RESET_STARS, this, kSlotReset);
+}
+
+bool Star::inTable() const {
+    const std::vector<int>* list = StarsParam::stars();
+    return list && starID >= 0 && starID < int(list->size());
+}
+
+void Star::init(rt::Event*) {
+    if (disposed_) return;
+    // A number beyond the current screen's table is no star of this edition.
+    if (!inTable()) return;
+    clicked_ = false;
+    listenForReset(true);
+    if (onlyInDemo && !StarsParam::isDemo) {
+        setVisible(false);
+        return;
+    }
+    if ((*StarsParam::stars())[std::size_t(starID)] == 1) {
+        setVisible(false);  // found on an earlier visit
+        return;
+    }
+    if (button_) {
+        button_->play();
+        return;
+    }
+    if (!starClass) return;
+    if (auto placeholder = tmp()) removeChild(placeholder.get());
+    std::shared_ptr<CoreTapButton> b = starClass();
+    auto* starButton = dynamic_cast<IStarButton*>(b.get());
+    if (!starButton) return;
+    button_ = b;
+    button_->onTapFunction = [this](CoreTapButton&) { starClicked(); };
+    starButton->setOnHiddenFunction([this] { remove(); });
+    addChild(button_);
+    button_->play();
+    setVisible(true);
+}
+
+void Star::starClicked() {
+    if (disposed_ || clicked_ || !visible() || !inTable()) return;
+    clicked_ = true;
+    std::shared_ptr<CoreTapButton> b = button_;
+    StarEvent e(StarEvent::STAR_SELECTED, starID);
+    GameDispatcher::getInstance().dispatchEvent(e);
+    if (b) {
+        if (auto* starButton = dynamic_cast<IStarButton*>(b.get())) starButton->hide();
+        b->onTapFunction = nullptr;
+    }
+}
+
+void Star::remove() {
+    std::shared_ptr<CoreTapButton> b = std::move(button_);
+    button_.reset();
+    if (!b) return;
+    if (b->parent() == this) removeChild(b.get());
+    if (auto* starButton = dynamic_cast<IStarButton*>(b.get())) starButton->setOnHiddenFunction(nullptr);
+    b->dispose();
+}
+
+void Star::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    removeEventListener(rt::Event::ADDED_TO_STAGE, this, kSlotJoin);
+    removeEventListener(rt::Event::REMOVED_FROM_STAGE, this, kSlotLeave);
+    listenForReset(false);
+    remove();
+}
+
+}  // namespace tovina

@@ -1,0 +1,53 @@
+#pragma once
+// A hidden star placed by the screen artwork. Its number comes from the second character of its
+// instance name ("s1" is star 1) unless given; a name containing "demo" marks a demo-only star.
+// When it first joins the display (and on every "resetStars") it shows a new star button in place
+// of its placeholder child `tmp`, unless the star was found before. A press on the button sends
+// "starSelected" with the number. The star disposes itself when it leaves the display.
+#include <functional>
+#include <memory>
+
+#include "game/interfaces/IDisposable.h"
+#include "runtime/core/display.h"
+
+namespace tovina {
+
+class CoreTapButton;
+
+class Star : public rt::Sprite, public IDisposable {
+  public:
+    // The star button to spawn: a CoreTapButton that is an IStarButton (the screen controller
+    // sets TheStarButton). Class-level.
+    using StarClass = std::function<std::shared_ptr<CoreTapButton>()>;
+    static inline StarClass starClass;
+
+    explicit Star(int id = -1);
+    ~Star() override;
+
+    bool onlyInDemo = false;
+    int starID = -1;
+
+    // Set-up: also the "resetStars" handler.
+    void init(rt::Event* e = nullptr);
+    void starClicked();
+    void dispose() override;
+
+    std::shared_ptr<rt::DisplayObject> tmp() const { return getChildByName("tmp"); }
+    const std::shared_ptr<CoreTapButton>& button() const { return button_; }
+    bool clicked() const { return clicked_; }
+
+  protected:
+    // The button's vanishing run has ended.
+    void remove();
+
+  private:
+    bool inTable() const;
+    void listenForReset(bool on);
+
+    std::shared_ptr<CoreTapButton> button_;
+    bool clicked_ = false;
+    bool listening_ = false;
+    bool disposed_ = false;
+};
+
+}  // namespace tovina
