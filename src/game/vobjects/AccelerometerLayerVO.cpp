@@ -1,0 +1,11 @@
+#include "game/vobjects/AccelerometerLayerVO.h"
+
+namespace tovina {
+
+void AccelerometerLayerVO::init(const XmlElement& layer) {
+    clipName = layer.attr("name");
+    factor = layer.attr("factor");
+    if (factor.empty()) factor = FACTOR_DEFAULT;
+}
+
+}  // namespace tovina

@@ -1,0 +1,64 @@
+#pragma once
+// The parsed configuration document: frame rates, parallax limits, the screen records, the hand
+// clips, the sound folder and groups, and the run-time switches for sounds, music and narration.
+//
+// The document is checked while it is read; every fault gives a trace line ("CONFIG: ...") and the
+// field's default, never a failure: missing required elements, screen ids that differ from their
+// positions, fewer records than screen slots (the missing ones are made empty), hand ids without a
+// hand, and paths that would leave the asset folder (they are dropped).
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/interfaces/IVO.h"
+#include "game/utils/XmlElement.h"
+#include "game/utils/XmlNamespace.h"
+#include "game/vobjects/AccelerometerVO.h"
+#include "game/vobjects/ScreenVO.h"
+#include "game/vobjects/SoundGroup.h"
+#include "game/vobjects/SoundVO.h"
+
+namespace tovina {
+
+class ConfigVO : public IVO {
+  public:
+    static inline std::string assetsURL;  // nothing sets it
+
+    bool useSounds = true;
+    bool useMusic = true;
+    bool useLector = true;
+    std::shared_ptr<AccelerometerVO> accelerometer;
+    std::vector<std::shared_ptr<ScreenVO>> screens;
+    unsigned screenCount = 0;
+    std::shared_ptr<ScreenVO> currentScreen;
+    XmlNamespace ns;
+    int startIndex = 0;
+    bool testmode = false;
+    std::vector<std::string> handClipURLs;
+    std::string soundFolderURL;
+    std::map<std::string, std::shared_ptr<SoundGroup>> soundGroups;
+
+    static const XmlNamespace NS_SLOW;
+    static const XmlNamespace NS_FAST;
+    static constexpr const char* SIMULATE_IPAD_1 = "ipad_1";
+
+    // Reads the whole document (its root element `data`).
+    void init(const XmlElement& root);
+
+    std::shared_ptr<SoundVO> getSoundVO(const std::string& group, const std::string& name) const;
+
+    int screenIndex() const { return screenIndex_; }
+    // Out of range (below 0, or not below screenCount) gives 0.
+    void setScreenIndex(int index);
+
+    static void resetClassState() { assetsURL.clear(); }
+
+  private:
+    void readScreens(const XmlElement& root);
+    void readHands(const XmlElement& root);
+    void readSounds(const XmlElement& root);
+    int screenIndex_ = 0;
+};
+
+}  // namespace tovina

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "game/interfaces/IVO.h"
+#include "game/utils/XmlNamespace.h"
+
+namespace tovina {
+
+// One language: its locale ("pl", "en"), the namespace of its attribute variants in the
+// configuration document and its id (the index into every per-language table).
+class LanguageVO : public IVO {
+  public:
+    LanguageVO(std::string locale, XmlNamespace ns, int id)
+        : locale(std::move(locale)), namespace_(std::move(ns)), id(id) {}
+
+    std::string locale;
+    XmlNamespace namespace_;
+    int id;
+};
+
+}  // namespace tovina
