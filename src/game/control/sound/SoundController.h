@@ -2,7 +2,8 @@
 // The one sound player of the application. It applies the configured group rules to every
 // request: overlap (multi), a second request stopping a sound (switchable), groups stopping the
 // groups linked to them, ducking of character voices, fades on stop, group mutes, music while
-// music is off and the narration hand-over to the narration controller.
+// music is off and the narration hand-over to the narration controller (the bubbles talk while a
+// narration plays; one that is not configured or fails to load stops them).
 //
 // Requests come on the bus (GameSoundEvent) or as direct calls. A bus play request gets the
 // variant number of the file now playing written into `receivedSoundID` before the dispatch
@@ -11,7 +12,8 @@
 // The playing list holds the elements in load order, oldest first, and owns them; an element
 // enters it when its load starts and leaves it when it is stopped (at the end of a stop's fade),
 // when it completes under the controller's completion handling, or when its load fails. Mutes
-// and unmutes pass elements that a stop is fading out, so a stopped element always leaves.
+// and unmutes pass elements that a stop is fading out, so a stopped element always leaves; an
+// element still loading at a mute starts silent (as at deactivation), until an unmute.
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,12 +64,19 @@ class SoundController : public rt::Tracked {
 
   private:
     void onPlaySound(GameSoundEvent& e);
+    void onStopSound(GameSoundEvent& e);
+    void onStopGroup(GameSoundEvent& e);
+    void onMuteGroup(GameSoundEvent& e);
+    void onUnmuteGroup(GameSoundEvent& e);
     void muteGroup(const std::string& group, bool mute);
 
     // Stop of one element as a stop request does it: faded when `fade`, else at once.
-    void stopElement(const SoundElement::Ptr& el, bool fade);
-    void remove(const SoundElement::Ptr& el);  // leaves the list and is destroyed
-    void onComplete(const SoundElement::Ptr& el);
+    void stopElement(SoundElement::Ptr el, bool fade);
+    void remove(SoundElement::Ptr el);  // leaves the list and is destroyed
+    void onComplete(SoundElement::Ptr el);
+    // A stop of one element as a stop request does it, with the narration hand-over.
+    void stopAsRequest(SoundElement::Ptr el);
+    SoundElement::Ptr handleMatch(const SoundElement::Ptr& el, bool destroyOnCompleted);
     SoundElement::ElementCallback completionHandler();
     bool listed(const SoundElement* el) const;
     void playLectorClip();

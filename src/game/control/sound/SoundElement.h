@@ -91,6 +91,7 @@ class SoundElement : public rt::Tracked, public std::enable_shared_from_this<Sou
     std::string groupName_, groupClass_, name_;
     bool startSilent_ = false;
     bool destroyed_ = false;
+    unsigned playSerial_ = 0;
 
     rt::Timeout fadeTimer_;
     double fadeFrom_ = 0, fadeTo_ = 0, fadeStart_ = 0, fadeMs_ = 0;
