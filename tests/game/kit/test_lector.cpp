@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "game/control/sound/LectorController.h"
+#include "game/control/sound/SoundController.h"
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameSoundEvent.h"
+#include "game/foundation/config_docs.h"
 #include "game/kit/kit_fixture.h"
 #include "game/model/GameModel.h"
 #include "game/model/LanguageModel.h"
@@ -15,6 +17,8 @@
 #include "game/view/components/LectorText.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/movie_format.h"
+#include "runtime/services/audio.h"
+#include "runtime/services/helpers.h"
 
 namespace {
 
@@ -322,6 +326,84 @@ TEST_F(LectorTest, TapAsksForTheNarrationAgain) {
     stage().pointerDown(310, 10);
     stage().pointerUp(310, 10);
     EXPECT_EQ(requests.size(), 2u);
+}
+
+// The narration through the sound engine: the narrator clip's tap, the bubbles, narration off.
+class NarrationTest : public LectorTest {
+  protected:
+    NarrationTest() : model(GameModel::getInstance()) {
+        svc_test::writeWav(assets.path() / "assets/sound/lector/pl/demo.mp3", 400);
+        svc_test::writeWav(assets.path() / "assets/sound/lector/en/demo.mp3", 400);
+        tovina::testing::DocParts parts;
+        parts.sounds = R"(<group name="lector" url="lector/pl/" en:url="lector/en/">
+                            <sound name="demo"/><sound name="broken" url="nofile.mp3"/></group>)";
+        model.config = tovina::testing::readConfig(parts);
+        lector = std::make_shared<LectorController>(GameDispatcher::getInstance(), model);
+        model.lectorController = lector;
+        sounds = std::make_shared<SoundController>(GameDispatcher::getInstance(), model);
+        model.soundController = sounds;
+        clip = lector->getLectorClip();
+        stage().addChild(clip);
+    }
+
+    void tap() {
+        stage().pointerDown(10, 10);
+        stage().pointerUp(10, 10);
+    }
+    std::vector<std::string> played() const {
+        std::vector<std::string> out;
+        for (auto& r : log.of("sound"))
+            if (r.fields.value("op", "") == "play") out.push_back(r.fields.value("url", ""));
+        return out;
+    }
+    bool bubblePlaying() const { return clip->dymek_mc && clip->dymek_mc->isPlaying(); }
+
+    GameModel& model;
+    std::shared_ptr<LectorController> lector;
+    std::shared_ptr<SoundController> sounds;
+    std::shared_ptr<LectorClipCore> clip;
+};
+
+TEST_F(NarrationTest, TapReadsTheNarrationAgainInTheCurrentLanguage) {
+    for (const char* locale : {"pl", "en"}) {
+        SCOPED_TRACE(locale);
+        setLanguage(locale);
+        log.records.clear();
+        lector->initLectorClip(clip, "demo");
+        tap();
+        EXPECT_TRUE(bubblePlaying());
+        runtime.advance(100);
+        EXPECT_EQ(played(),
+                  (std::vector<std::string>{std::string("assets/sound/lector/") + locale + "/demo.mp3"}));
+        EXPECT_TRUE(bubblePlaying());
+        runtime.advance(400);  // the narration has ended
+        EXPECT_FALSE(bubblePlaying());
+        EXPECT_EQ(clip->dymek_mc->currentFrame(), 1);
+        EXPECT_TRUE(sounds->soundsPlaying().empty());
+    }
+}
+
+TEST_F(NarrationTest, TapWhileNarrationIsOffChangesNothing) {
+    lector->initLectorClip(clip, "demo");
+    model.config->useLector = false;
+    tap();
+    runtime.advance(500);
+    EXPECT_TRUE(played().empty());
+    EXPECT_FALSE(bubblePlaying());
+    EXPECT_TRUE(sounds->soundsPlaying().empty());
+}
+
+TEST_F(NarrationTest, ANarrationThatCannotPlayStopsTheBubble) {
+    lector->initLectorClip(clip, "demo");
+    for (const char* name : {"unknown", "broken"}) {
+        SCOPED_TRACE(name);
+        clip->currentLectorName = name;
+        tap();
+        runtime.advance(100);
+        EXPECT_FALSE(bubblePlaying());
+        EXPECT_TRUE(played().empty());
+        EXPECT_TRUE(sounds->soundsPlaying().empty());
+    }
 }
 
 }  // namespace
