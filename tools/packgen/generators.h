@@ -1,9 +1,16 @@
 #pragma once
-// The writers of the stand-in asset pack: movie files, placeholder images and tones.
+// The writers of the stand-in asset pack: movie files, placeholder images and tones, and the parts
+// of the pack that follow from the edition's configuration.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "packgen/edition_config.h"
 
 namespace packgen {
 
@@ -11,14 +18,38 @@ namespace packgen {
 // with a message naming the table entry on a fault.
 void writeMovie(const nlohmann::json& table, const std::string& path);
 
-// A placeholder picture: a fill with a darker frame and diagonals. `jpeg` picks the format.
-void writeImage(const std::string& path, int width, int height, std::uint32_t rgb, bool jpeg);
+// Expands the shorthand of a movie table into plain symbols: clips described by their segment
+// ends ("segments"), two-state clips ("states"), timeline markers ("marker"), and the symbol sets
+// that follow from the configuration ("include": ["narrator"]). `edition` is edition.json.
+nlohmann::json expandMovieTable(const nlohmann::json& table, const EditionConfig& cfg,
+                                const nlohmann::json& edition);
 
-// A sine tone of `ms` milliseconds, its pitch taken from a hash of `name`, encoded as MP3.
+// The segment labels of a clip whose segments end at `ends` (frames of its segment-end scripts),
+// in timeline order: see assets/pack/README.md.
+std::vector<std::pair<std::string, int>> segmentLabels(const std::vector<int>& ends);
+
+// A placeholder picture: a fill with a darker frame and diagonals, and `lines` of text centred on
+// a pale plate (the first line larger). `jpeg` picks the format.
+void writeImage(const std::string& path, int width, int height, std::uint32_t rgb, bool jpeg,
+                const std::vector<std::string>& lines = {});
+
+// A tone of `ms` milliseconds encoded as MP3: one note, or for longer tones a repeated figure of
+// four notes, pitched from a hash of `name`.
 void writeTone(const std::string& path, const std::string& name, int ms);
 double toneFrequency(const std::string& name);
 
 // "#RRGGBB" -> 0xRRGGBB; throws on anything else.
 std::uint32_t parseColor(const std::string& s);
+
+// Writes what the configuration names: sound files, cutscene pictures, hand clips, extra screen
+// assets, and the insects' movies and motion documents (described in edition.json). `claim`
+// registers each written path (relative to the asset root) and throws on a repeat; `verify` reads
+// a written movie back.
+struct EditionOutput {
+    std::filesystem::path root;  // the asset root
+    std::function<void(const std::string& rel)> claim;
+    std::function<void(const std::filesystem::path& file, const std::string& rel)> verify;
+};
+void writeEdition(const EditionConfig& cfg, const nlohmann::json& edition, const EditionOutput& out);
 
 }  // namespace packgen

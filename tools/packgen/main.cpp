@@ -1,9 +1,11 @@
 // packgen: builds the stand-in asset pack from the hand-written tables of assets/pack/.
 //
-//   packgen --input assets/pack --output build/pack
+//   packgen --input assets/pack --config assets/config.xml --output build/pack
 //
-// writes the movies, pictures and tones listed in INPUT/pack.json under OUTPUT (paths in the
-// tables start with "assets/"), then reads every movie back through the runtime's parser.
+// writes the movies, pictures and tones listed in INPUT/pack.json, and the files that the
+// configuration names (sounds, cutscene pictures, hand clips, extra screen assets) with the
+// insects of the cutscenes, under OUTPUT (paths start with "assets/"); every movie written is read
+// back through the runtime's parser.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <CLI/CLI.hpp>
@@ -13,10 +15,13 @@
 #include <iostream>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "packgen/edition_config.h"
 #include "packgen/generators.h"
+#include "runtime/core/runtime.h"
 #include "runtime/movie/asset_path.h"
 #include "runtime/movie/movie_format.h"
 
@@ -51,8 +56,11 @@ void verifyMovie(const fs::path& file, const std::string& rel) {
     if (!rt::parseMovie(bytes, rel, &err)) throw std::runtime_error("generated movie does not load: " + err);
 }
 
-void run(const fs::path& input, const fs::path& output) {
+void run(const fs::path& input, const fs::path& config, const fs::path& output) {
     json pack = readJson(input / "pack.json");
+    packgen::EditionConfig cfg = packgen::readEditionConfig(config.string());
+    json edition =
+        pack.contains("edition") ? readJson(input / pack["edition"].get<std::string>()) : json::object();
     std::set<std::string> written;
     auto claim = [&](const std::string& rel) {
         if (!written.insert(rel).second) throw std::runtime_error(rel + " is generated twice");
@@ -62,9 +70,10 @@ void run(const fs::path& input, const fs::path& output) {
         claim(rel);
         std::string ext = fs::path(rel).extension().string();
         if (ext != ".png" && ext != ".jpg") throw std::runtime_error(rel + ": images are .png or .jpg");
-        packgen::writeImage(target(output, rel).string(), img.at("width").get<int>(),
-                            img.at("height").get<int>(),
-                            packgen::parseColor(img.value("color", std::string("#808080"))), ext == ".jpg");
+        std::vector<std::string> lines = img.value("lines", std::vector<std::string>());
+        packgen::writeImage(
+            target(output, rel).string(), img.at("width").get<int>(), img.at("height").get<int>(),
+            packgen::parseColor(img.value("color", std::string("#808080"))), ext == ".jpg", lines);
     }
     for (const json& snd : pack.value("sounds", json::array())) {
         std::string rel = snd.at("file").get<std::string>();
@@ -74,7 +83,14 @@ void run(const fs::path& input, const fs::path& output) {
     }
     for (const json& m : pack.value("movies", json::array())) {
         fs::path tablePath = input / m.get<std::string>();
-        json table = readJson(tablePath);
+        json table;
+        try {
+            table = packgen::expandMovieTable(readJson(tablePath), cfg, edition);
+        } catch (const json::exception& e) {
+            throw std::runtime_error(tablePath.string() + ": " + e.what());
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(tablePath.string() + ": " + e.what());
+        }
         std::string rel = table.at("file").get<std::string>();
         claim(rel);
         fs::path file = target(output, rel);
@@ -84,6 +100,12 @@ void run(const fs::path& input, const fs::path& output) {
             throw std::runtime_error(tablePath.string() + ": " + e.what());
         }
         verifyMovie(file, rel);
+    }
+    packgen::EditionOutput out{output, claim, verifyMovie};
+    try {
+        packgen::writeEdition(cfg, edition, out);
+    } catch (const json::exception& e) {
+        throw std::runtime_error("edition.json: " + std::string(e.what()));
     }
 }
 
@@ -95,12 +117,17 @@ int main(int argc, char** argv) {
     app.add_option("--input", input, "folder of the hand-written tables (holds pack.json)")
         ->required()
         ->check(CLI::ExistingDirectory);
+    std::string config;
+    app.add_option("--config", config, "the edition's configuration document")
+        ->required()
+        ->check(CLI::ExistingFile);
     app.add_option("--output", output, "pack folder to write")->required();
     CLI11_PARSE(app, argc, argv);
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    rt::Runtime runtime(1024, 768);  // display objects drawn into the pictures need one
     int rc = 0;
     try {
-        run(input, output);
+        run(input, config, output);
     } catch (const std::exception& e) {
         std::cerr << "packgen: " << e.what() << "\n";
         rc = 1;

@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 #include <lame/lame.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -10,6 +12,9 @@
 #include <vector>
 
 #include "packgen/generators.h"
+#include "runtime/core/runtime.h"
+#include "runtime/render/image.h"
+#include "runtime/render/renderer.h"
 
 namespace packgen {
 
@@ -21,27 +26,63 @@ std::uint32_t parseColor(const std::string& s) {
     return static_cast<std::uint32_t>(std::stoul(s.substr(1), nullptr, 16));
 }
 
-void writeImage(const std::string& path, int width, int height, std::uint32_t rgb, bool jpeg) {
+void writeImage(const std::string& path, int width, int height, std::uint32_t rgb, bool jpeg,
+                const std::vector<std::string>& lines) {
     if (width < 1 || height < 1 || width > 8192 || height > 8192)
         throw std::runtime_error(path + ": image size out of range");
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> s(
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888), SDL_FreeSurface);
-    if (!s) throw std::runtime_error(path + ": " + SDL_GetError());
-    const std::uint32_t fill = 0xFF000000u | rgb;
+    rt::BitmapData image(width, height, false, 0xFF000000u | rgb);
     const std::uint32_t dark = 0xFF000000u | ((rgb >> 1) & 0x7F7F7F);
     const int frame = std::max(1, std::min(width, height) / 20);
+    std::uint32_t* px = image.data();
     for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < width; ++x) {
             bool edge = x < frame || y < frame || x >= width - frame || y >= height - frame;
             // The two diagonals, about `frame` pixels wide.
             long dx1 = std::lround(double(y) * width / height);
             bool diagonal = std::labs(x - dx1) < frame || std::labs(width - 1 - x - dx1) < frame;
-            row[x] = edge || diagonal ? dark : fill;
+            if (edge || diagonal) px[static_cast<std::size_t>(y) * width + x] = dark;
         }
     }
-    int rc = jpeg ? IMG_SaveJPG(s.get(), path.c_str(), 90) : IMG_SavePNG(s.get(), path.c_str());
-    if (rc != 0) throw std::runtime_error(path + ": " + IMG_GetError());
+    image.touch();
+    if (!lines.empty()) {
+        // The lines centred on a pale plate, the first one larger.
+        const double size = std::clamp(height / 12.0, 10.0, 40.0);
+        const double lineH = size * 1.4;
+        const double plateW = std::min(width - 2.0 * frame, std::max(width * 0.7, 40.0));
+        const double plateH = lineH * (static_cast<double>(lines.size()) + 0.4) + size * 0.4;
+        auto root = rt::make<rt::Sprite>();
+        auto plate = rt::make<rt::Shape>();
+        plate->graphics().beginFill(0xFFFFFF, 0.85);
+        plate->graphics().drawRect((width - plateW) / 2, (height - plateH) / 2, plateW, plateH);
+        plate->graphics().endFill();
+        root->addChild(plate);
+        double y = (height - plateH) / 2 + size * 0.3;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            auto t = rt::make<rt::TextField>();
+            t->setText(lines[i]);
+            t->setFontSize(i == 0 ? size * 1.2 : size);
+            t->setTextColor(0x202020);
+            t->setAlign(rt::TextAlign::Center);
+            t->setBox(plateW, lineH * (i == 0 ? 1.2 : 1.0));
+            t->setX((width - plateW) / 2);
+            t->setY(y);
+            y += lineH * (i == 0 ? 1.2 : 1.0);
+            root->addChild(t);
+        }
+        rt::Renderer renderer;
+        renderer.render(*root, image, rt::Matrix{});
+    }
+    if (!jpeg) {
+        std::string err;
+        if (!rt::savePng(image, path, &err)) throw std::runtime_error(path + ": " + err);
+        return;
+    }
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> s(
+        SDL_CreateRGBSurfaceWithFormatFrom(image.data(), width, height, 32, width * 4,
+                                           SDL_PIXELFORMAT_ARGB8888),
+        SDL_FreeSurface);
+    if (!s) throw std::runtime_error(path + ": " + SDL_GetError());
+    if (IMG_SaveJPG(s.get(), path.c_str(), 90) != 0) throw std::runtime_error(path + ": " + IMG_GetError());
 }
 
 double toneFrequency(const std::string& name) {
@@ -57,14 +98,26 @@ void writeTone(const std::string& path, const std::string& name, int ms) {
     if (ms < 1 || ms > 10 * 60 * 1000) throw std::runtime_error(path + ": tone length out of range");
     constexpr int rate = 44100;
     const int n = static_cast<int>(static_cast<long long>(ms) * rate / 1000);
-    const double f = toneFrequency(name);
-    const int ramp = std::min(n / 2, rate / 200);  // 5 ms fade in and out: no clicks
+    // A tone of 0.4 s or less is one note; a longer one repeats a figure of four notes of 250 ms
+    // on a pentatonic scale above the name's pitch, so that sounds of one group still sound apart.
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    static const int scale[] = {0, 2, 4, 7, 9, 12};
+    double pitch[4];
+    for (int j = 0; j < 4; ++j)
+        pitch[j] = toneFrequency(name) * std::pow(2.0, scale[(h >> (8 + 3 * j)) % 6] / 12.0);
+    const int noteLen = ms <= 400 ? n : rate / 4;
+    const int ramp = std::min(noteLen / 2, rate / 200);  // 5 ms fade in and out: no clicks
     std::vector<short> pcm(static_cast<std::size_t>(n));
+    double phase = 0;
     for (int i = 0; i < n; ++i) {
+        const int note = i / noteLen, inNote = i % noteLen;
+        const int len = std::min(noteLen, n - note * noteLen);
         double env = 1.0;
-        if (i < ramp) env = double(i) / ramp;
-        if (n - 1 - i < ramp) env = std::min(env, double(n - 1 - i) / ramp);
-        pcm[i] = static_cast<short>(std::lround(9000.0 * env * std::sin(2 * M_PI * f * i / rate)));
+        if (inNote < ramp) env = double(inNote) / ramp;
+        if (len - 1 - inNote < ramp) env = std::min(env, double(len - 1 - inNote) / ramp);
+        phase += 2 * M_PI * pitch[note % 4] / rate;
+        pcm[i] = static_cast<short>(std::lround(9000.0 * env * std::sin(phase)));
     }
     std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> lame(lame_init(), lame_close);
     if (!lame) throw std::runtime_error("lame_init failed");

@@ -2,6 +2,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -148,7 +149,8 @@ struct Writer {
             const json* ph = s.contains("placeholder") ? &s["placeholder"] : nullptr;
             int depth = 1;
             if (ph) {
-                // A visible box (the hit area when asked) under the children, its title above them.
+                // A visible box under the children, its title above them. When asked, a tinted
+                // "area" over the box is the hit area; a button may hide its hit area, the box stays.
                 std::string box = context + "__box";
                 double w = ph->value("width", 100.0), h = ph->value("height", 100.0);
                 std::uint32_t rgb = parseColor(ph->value("color", std::string("#808080")));
@@ -161,9 +163,17 @@ struct Writer {
                      {"fills",
                       {{{"color", ph->value("color", std::string("#808080"))}, {"rects", {{0, 0, w, h}}}},
                        {{"color", darkHex}, {"rects", {{0, 0, w, h}, {3, 3, w - 6, h - 6}}}}}}});
-                json boxPlace = {
-                    {"symbol", box}, {"name", ph->value("area", false) ? "area" : "box"}, {"depth", depth++}};
-                place(n, boxPlace);
+                place(n, {{"symbol", box}, {"name", "box"}, {"depth", depth++}});
+                if (ph->value("area", false)) {
+                    std::string area = context + "__area";
+                    extra.push_back(
+                        {{"name", area},
+                         {"kind", "shape"},
+                         {"fills",
+                          {{{"color", "#FFFF80"}, {"alpha", 0.25}, {"rects", {{0, 0, w, h}}}},
+                           {{"color", "#FFFF00"}, {"rects", {{0, 0, w, h}, {2, 2, w - 4, h - 4}}}}}}});
+                    place(n, {{"symbol", area}, {"name", "area"}, {"depth", depth++}});
+                }
             }
             if (s.contains("children"))
                 for (json c : s["children"]) {
@@ -171,13 +181,21 @@ struct Writer {
                     depth = c["depth"].get<int>() + 1;
                     place(n, c);
                 }
-            if (ph && ph->value("title", true)) {
+            const bool titled =
+                ph && (!ph->contains("title") || (*ph)["title"].is_string() || (*ph)["title"].get<bool>());
+            if (titled) {
                 std::string title = context + "__title";
                 double w = ph->value("width", 100.0);
+                std::string text = ph->contains("title") && (*ph)["title"].is_string()
+                                       ? (*ph)["title"].get<std::string>()
+                                       : str(s, "class", context);
+                // As large as fits the box, 8 to 14.
+                const double size = std::clamp(
+                    w / (0.62 * static_cast<double>(std::max<std::size_t>(text.size(), 1))), 8.0, 14.0);
                 extra.push_back({{"name", title},
                                  {"kind", "text"},
-                                 {"text", str(s, "class", context)},
-                                 {"size", 14},
+                                 {"text", text},
+                                 {"size", std::floor(size)},
                                  {"width", w},
                                  {"height", 20},
                                  {"color", "#000000"},

@@ -1,0 +1,514 @@
+// The generated stand-in pack holds what the main road waits on, checked through the real loaders:
+// the class space, the loading queue and the single loader, the configuration's own reader, the
+// motion document parser and the recording audio backend.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/model/AppContext.h"
+#include "game/model/EmbeddedConfig.h"
+#include "game/model/LanguageModel.h"
+#include "game/utils/XmlDocument.h"
+#include "game/vobjects/ConfigVO.h"
+#include "runtime/core/runtime.h"
+#include "runtime/core/trace.h"
+#include "runtime/movie/class_space.h"
+#include "runtime/movie/loading.h"
+#include "runtime/movie/movie_format.h"
+#include "runtime/services/audio.h"
+#include "runtime/services/device.h"
+#include "runtime/services/platform.h"
+#include "runtime/services/storage.h"
+#include "runtime/tween/motion.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tovina::ConfigVO;
+using tovina::LanguageModel;
+
+std::string packRoot() {
+    const char* b = std::getenv("TOVINA_BUILD_DIR");
+    if (!b) return "";
+    fs::path p = fs::path(b) / "pack";
+    std::error_code ec;
+    return fs::exists(p / "assets" / "all_demo.tvm", ec) ? p.string() : "";
+}
+
+std::string movieFile(const std::string& stem) { return stem + "." + rt::kMovieExtension; }
+
+// The screen roots the Android start-up takes by name, by slot (8 to 19 stay empty), and the
+// frogs game.
+const std::map<int, std::string> kScreenClasses = {
+    {0, "GameScreen_00_i2"}, {1, "GameScreen_01_i2"},   {2, "GameScreen_02_i2"},
+    {3, "GameScreen_03_i2"}, {4, "GameScreen_04_i2"},   {5, "GameScreen_05_i2"},
+    {6, "GameScreen_06_i2"}, {7, "GameScreen_07_i2_d"}, {20, "GameScreen_20_i2_demo"}};
+const char* const kFrogsClass = "GameScreen_02a_i2";
+
+// The insects of the cutscenes this edition reaches, with the length of their first motion at
+// 30 and at 60 frames per second.
+struct Insect {
+    const char* name;
+    int frames30, frames60;
+};
+const Insect kInsects[] = {{"01_mucha", 282, 600}, {"02_mucha2", 205, 409}, {"03_patyczak", 282, 564},
+                           {"04_cma", 142, 284},   {"05_zuk", 205, 410},    {"06_slimak", 348, 696},
+                           {"07_motyl", 194, 388}};
+
+class PackTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = packRoot();
+        if (root.empty()) GTEST_SKIP() << "the generated pack is not there";
+        platform.storage = rt::makeMemoryStorage();
+        rt::DeviceOptions device;
+        device.facts = *rt::deviceFactsFor("android");
+        platform.device = rt::makeDevice(device);
+        audio = rt::makeRecordingAudio(root);
+        platform.audio = audio;
+        platform.assetRoot = root;
+        rt::Platform::install(&platform);
+        installed = true;
+        sink = rt::Trace::addSink([this](const std::string& kind, const nlohmann::json& f) {
+            if (kind == "trace") traces.push_back(f.value("msg", ""));
+        });
+        context = std::make_unique<tovina::AppContext>();
+
+        std::string error;
+        document = tovina::XmlDocument::parse(tovina::EmbeddedConfig::text(), &error);
+        ASSERT_TRUE(document) << error;
+        config = std::make_shared<ConfigVO>();
+        config->screenCount = 21;
+        config->init(document->root());
+        for (auto& t : traces) ASSERT_EQ(t.find("CONFIG:"), std::string::npos) << t;
+
+        rt::LoadQueue q(&space);
+        bool complete = false;
+        q.onComplete = [&] { complete = true; };
+        q.onError = [&](const std::string& n, const std::string& e) { ADD_FAILURE() << n << ": " << e; };
+        q.addMovie("all_demo", "assets/" + movieFile("all_demo"));
+        q.start();
+        runtime.runDue();
+        ASSERT_TRUE(complete);
+    }
+    void TearDown() override {
+        context.reset();
+        if (sink) rt::Trace::removeSink(sink);
+        if (installed) rt::Platform::install(nullptr);
+    }
+
+    const rt::SymbolData& symbol(const std::string& name) {
+        static const rt::SymbolData none;
+        const rt::SymbolData* s = space.symbol(name);
+        EXPECT_TRUE(s) << "no symbol \"" << name << "\" in all_demo";
+        return s ? *s : none;
+    }
+    const rt::Timeline& timeline(const std::string& name) {
+        static const rt::Timeline none;
+        const rt::SymbolData& s = symbol(name);
+        return s.timeline ? *s.timeline : none;
+    }
+    // The placement of a child of that name on frame 1 (nullptr when none).
+    const rt::Placement* childAtFrameOne(const std::string& owner, const std::string& name) {
+        for (const rt::Placement& p : timeline(owner).placements)
+            if (p.name == name && p.firstFrame == 1) return &p;
+        return nullptr;
+    }
+    // Walks the placements under `owner`, on every frame, depth first.
+    void walk(const std::string& owner, const std::function<void(const rt::Placement&)>& visit,
+              std::set<std::string>* seen = nullptr) {
+        std::set<std::string> own;
+        if (!seen) seen = &own;
+        if (!seen->insert(owner).second) return;
+        const rt::SymbolData* s = space.symbol(owner);
+        if (!s || !s->timeline) return;
+        for (const rt::Placement& p : s->timeline->placements) {
+            visit(p);
+            walk(p.symbol, visit, seen);
+        }
+        seen->erase(owner);
+    }
+    std::string classOf(const std::string& symbolName) {
+        const rt::SymbolData* s = space.symbol(symbolName);
+        return s ? s->className : "";
+    }
+    bool hasLabel(const std::string& owner, const std::string& label) {
+        for (const rt::FrameLabel& l : timeline(owner).labels)
+            if (l.name == label) return true;
+        return false;
+    }
+
+    // Loads one file the way the flows do and reports whether it came.
+    std::shared_ptr<rt::DisplayObject> loadMovie(const std::string& rel, std::string* error = nullptr) {
+        rt::Loader loader(&space);
+        bool done = false, failed = false;
+        loader.onComplete = [&] { done = true; };
+        loader.onError = [&](const std::string& e) {
+            failed = true;
+            if (error) *error = e;
+        };
+        loader.loadMovie(rel);
+        runtime.runDue();
+        if (!done || failed) return nullptr;
+        return loader.content();
+    }
+    bool loadImage(const std::string& rel, int* width = nullptr) {
+        rt::LoadQueue q(&space);
+        bool complete = false;
+        q.onComplete = [&] { complete = true; };
+        q.addImage("picture", rel);
+        q.start();
+        runtime.runDue();
+        if (!complete || !q.loaded("picture")) return false;
+        if (width) *width = q.bitmapData("picture")->width();
+        return true;
+    }
+    // Every file the sound may play in both languages, through the configuration's own records.
+    std::vector<std::string> soundFiles(const std::string& group, const std::string& name) {
+        std::vector<std::string> out;
+        auto vo = config->getSoundVO(group, name);
+        if (!vo) return out;
+        auto& lm = LanguageModel::getInstance();
+        for (auto& lang : {LanguageModel::LANGUAGE_PL, LanguageModel::LANGUAGE_EN}) {
+            lm.language = lang;
+            std::size_t variants = 1;
+            for (auto& list : vo->urls)
+                if (list) variants = std::max(variants, list->size());
+            for (std::size_t i = 0; i < variants; ++i)
+                out.push_back(config->soundFolderURL + vo->nextFullURL());
+        }
+        lm.language = LanguageModel::LANGUAGE_PL;
+        return out;
+    }
+    double soundLength(const std::string& url) {
+        auto s = audio->load(url);
+        runtime.runDue();
+        return s->loaded() ? s->length() : 0;
+    }
+    std::vector<std::string> narrations() {
+        std::vector<std::string> out{"demo"};  // screen 7 of the short edition reads "demo"
+        for (auto& s : config->screens) {
+            if (!s->lectorName.empty()) out.push_back(s->lectorName);
+            if (s->cutscene && !s->cutscene->lectorName.empty()) out.push_back(s->cutscene->lectorName);
+        }
+        return out;
+    }
+
+    rt::Runtime runtime{1024, 768, true};
+    std::string root;
+    rt::Platform platform;
+    std::shared_ptr<rt::Audio> audio;
+    bool installed = false;
+    int sink = 0;
+    std::vector<std::string> traces;
+    std::unique_ptr<tovina::AppContext> context;
+    rt::ClassSpace space;
+    std::unique_ptr<tovina::XmlDocument> document;
+    std::shared_ptr<ConfigVO> config;
+};
+
+TEST_F(PackTest, TheClassMovieHoldsEveryScreenRootAndTheLibrarySymbols) {
+    for (auto& [slot, name] : kScreenClasses) {
+        EXPECT_TRUE(space.hasClass(name)) << "slot " << slot << ": " << name;
+        EXPECT_EQ(symbol(name).kind, rt::SymbolKind::Clip) << name;
+    }
+    EXPECT_TRUE(space.hasClass(kFrogsClass));
+
+    // The symbols the narration, the stars, the cutscene and the start-up make by name.
+    for (const char* name : {"LectorClip", "StarsBar", "TheStarButton", "CutsceneKurtyna", "TheCutsceneBlink",
+                             "IntroSplash", "FPSEqualizer", "s2_banka_szczur", "s2_banka"})
+        EXPECT_TRUE(space.hasClass(name)) << name;
+    EXPECT_EQ(symbol("LectorClip").className, "LectorClip");
+    EXPECT_GE(timeline("TheCutsceneBlink").totalFrames, 20);  // its frame 20 removes it
+
+    // The star button idles on frames 1 to 30 and vanishes from "remove" to frame 46.
+    const rt::Timeline& button = timeline("TheStarButton");
+    EXPECT_EQ(button.totalFrames, 46);
+    ASSERT_TRUE(hasLabel("TheStarButton", "remove"));
+    for (auto& l : button.labels) {
+        if (l.name == "remove") {
+            EXPECT_GT(l.frame, 30);
+        }
+    }
+
+    // The star bar: three slots, each with its rest after the finding animation.
+    for (const char* slot : {"s0", "s1", "s2"}) {
+        const rt::Placement* p = childAtFrameOne("StarsBar", slot);
+        ASSERT_TRUE(p) << slot;
+        EXPECT_TRUE(hasLabel(p->symbol, "found")) << slot;
+        EXPECT_GE(timeline(p->symbol).totalFrames, 2) << slot;
+    }
+    // A bubble of screen 2: the rat below the bubble picture.
+    ASSERT_TRUE(childAtFrameOne("s2_banka_szczur", "szczur_mc"));
+    ASSERT_TRUE(childAtFrameOne("s2_banka_szczur", "banka_mc"));
+    EXPECT_LT(childAtFrameOne("s2_banka_szczur", "szczur_mc")->depth,
+              childAtFrameOne("s2_banka_szczur", "banka_mc")->depth);
+}
+
+TEST_F(PackTest, ChildrenThatScreenCodeAndTheConfigurationNameExist) {
+    // Paths of instance names from the screen root, as the screen classes reach them.
+    struct Case {
+        const char* screen;
+        std::vector<std::string> path;
+    };
+    const Case cases[] = {
+        {"GameScreen_00_i2", {"warstwa_09", "latarnia_btn"}},
+        {"GameScreen_00_i2", {"warstwa_10"}},
+        {"GameScreen_01_i2", {"domek", "szczur_mc"}},
+        {"GameScreen_01_i2", {"domek", "e_1"}},
+        {"GameScreen_01_i2", {"domek", "e_2"}},
+        {"GameScreen_01_i2", {"domek", "e_3"}},
+        {"GameScreen_01_i2", {"domek", "e_4"}},
+        {"GameScreen_02_i2", {"game1_btn"}},
+        {"GameScreen_02_i2", {"game2_btn"}},
+        {"GameScreen_02_i2", {"warstwa_banki"}},
+        {"GameScreen_03_i2", {"bg"}},
+        {"GameScreen_03_i2", {"night_btn"}},
+        {"GameScreen_03_i2", {"day_btn"}},
+        {"GameScreen_07_i2_d", {"warstwa_02", "motyl", "s2"}},
+        {"GameScreen_20_i2_demo", {"kurtyna", "ukryc_mis"}},
+        {kFrogsClass, {"play_btn"}},
+    };
+    for (const Case& c : cases) {
+        std::string owner = c.screen, where = c.screen;
+        for (const std::string& name : c.path) {
+            where += "/" + name;
+            const rt::Placement* p = childAtFrameOne(owner, name);
+            ASSERT_TRUE(p) << where;
+            owner = p->symbol;
+        }
+    }
+    for (int k = 1; k <= 8; ++k) EXPECT_TRUE(childAtFrameOne(kFrogsClass, "frog_" + std::to_string(k))) << k;
+    for (const char* name :
+         {"kurtyna", "chmury", "warstwa_1", "warstwa_3", "warstwa_3b", "warstwa_4", "warstwa_5", "warstwa_6"})
+        EXPECT_TRUE(childAtFrameOne("GameScreen_20_i2_demo", name)) << name;
+
+    // Two-frame children: the lighting of the title screen, the disabled look of tic-tac-toe,
+    // night and day on screen 3, the rat behind one of four doors.
+    EXPECT_EQ(timeline(childAtFrameOne("GameScreen_00_i2", "warstwa_10")->symbol).totalFrames, 2);
+    EXPECT_EQ(timeline(childAtFrameOne("GameScreen_02_i2", "game2_btn")->symbol).totalFrames, 2);
+    for (const char* layer : {"bg", "warstwa_01", "warstwa_02", "warstwa_03"}) {
+        const rt::Placement* p = childAtFrameOne("GameScreen_03_i2", layer);
+        ASSERT_TRUE(p) << layer;
+        EXPECT_EQ(classOf(p->symbol), "TwoStateLayer_03") << layer;
+        EXPECT_EQ(timeline(p->symbol).totalFrames, 2) << layer;
+    }
+    EXPECT_EQ(
+        timeline(childAtFrameOne(childAtFrameOne("GameScreen_01_i2", "domek")->symbol, "szczur_mc")->symbol)
+            .totalFrames,
+        4);
+
+    // The parallax layers and the excluded elements of every screen record.
+    for (auto& [slot, name] : kScreenClasses) {
+        auto& vo = config->screens.at(slot);
+        for (auto& layer : vo->layers)
+            EXPECT_TRUE(childAtFrameOne(name, layer->clipName)) << name << ": layer " << layer->clipName;
+        std::function<void(const std::string&, const std::vector<tovina::ScreenVO::ExcludeElement>&)>
+            excluded =
+                [&](const std::string& owner, const std::vector<tovina::ScreenVO::ExcludeElement>& list) {
+                    for (auto& e : list) {
+                        const rt::Placement* p = childAtFrameOne(owner, e.name);
+                        EXPECT_TRUE(p) << name << ": excluded " << e.name;
+                        if (p) excluded(p->symbol, e.children);
+                    }
+                };
+        excluded(name, vo->exclude);
+    }
+}
+
+TEST_F(PackTest, EveryStarTheConfigurationCountsCanBeFound) {
+    for (auto& [slot, name] : kScreenClasses) {
+        std::set<int> ids;
+        walk(name, [&](const rt::Placement& p) {
+            if (classOf(p.symbol) != "Star") return;
+            // The star's number is the second character of its instance name.
+            ASSERT_GE(p.name.size(), 2u) << name;
+            ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(p.name[1]))) << name << ": " << p.name;
+            ids.insert(p.name[1] - '0');
+        });
+        const int stars = config->screens.at(slot)->stars;
+        EXPECT_LE(stars, 3) << name;
+        for (int id = 0; id < stars; ++id) EXPECT_TRUE(ids.count(id)) << name << ": star " << id;
+        for (int id : ids) EXPECT_LT(id, stars) << name << ": a star beyond the screen's table";
+    }
+
+    // The slots without a class, and the bonus screen, say so in the document itself.
+    auto records = document->root().child("screens").children("screen");
+    ASSERT_EQ(records.size(), 21u);
+    for (int i = 8; i <= 20; ++i) {
+        auto stars = records[i].attribute("stars");
+        ASSERT_TRUE(stars) << "screen " << i;
+        EXPECT_EQ(*stars, "0") << "screen " << i;
+    }
+}
+
+TEST_F(PackTest, ExtraScreenAssetsLoadAndFillTheirPlaceholders) {
+    for (auto& [slot, name] : kScreenClasses) {
+        auto& vo = config->screens.at(slot);
+        std::set<std::string> assets(vo->toload.begin(), vo->toload.end());
+        // Each placeholder (its instance name without the first three characters) has its asset.
+        walk(name, [&](const rt::Placement& p) {
+            if (classOf(p.symbol) != "ExternalClip") return;
+            ASSERT_GT(p.name.size(), 3u) << name;
+            EXPECT_TRUE(assets.count(p.name.substr(3))) << name << ": " << p.name << " has no asset to show";
+        });
+        // And every asset the record lists loads as the screen controller loads it.
+        rt::LoadQueue q(&space);
+        bool complete = false;
+        q.onComplete = [&] { complete = true; };
+        for (std::size_t i = 0; i < vo->toload.size(); ++i) {
+            auto& lp = vo->toloadParams.at(i);
+            std::string path = "assets/external/" + lp.url + vo->toload[i] + "." + lp.type;
+            if (lp.type == rt::kMovieExtension)
+                q.addMovie(vo->toload[i], path);
+            else
+                q.addImage(vo->toload[i], path);
+        }
+        q.start();
+        runtime.runDue();
+        ASSERT_TRUE(complete || vo->toload.empty()) << name;
+        for (auto& item : vo->toload) {
+            EXPECT_TRUE(q.loaded(item)) << name << ": " << item << ": " << q.error(item);
+            EXPECT_TRUE(q.content(item)) << name << ": " << item;
+        }
+    }
+}
+
+TEST_F(PackTest, TheNarratorClipHasAFramePerNarrationAndLanguage) {
+    const rt::Timeline& clip = timeline("LectorClip");
+    for (const std::string& n : narrations()) {
+        for (const std::string& label : {"s" + n, "s" + n + "_en"}) {
+            int frame = 0;
+            for (auto& l : clip.labels)
+                if (l.name == label) frame = l.frame;
+            ASSERT_GT(frame, 0) << label;
+            // Child 0 of the frame is the text.
+            const rt::Placement* first = nullptr;
+            for (const rt::Placement& p : clip.placements)
+                if (p.firstFrame <= frame && frame <= p.lastFrame && (!first || p.depth < first->depth))
+                    first = &p;
+            ASSERT_TRUE(first) << label;
+            EXPECT_EQ(classOf(first->symbol), "LectorText") << label;
+        }
+    }
+}
+
+TEST_F(PackTest, EverySoundTheFlowsRequestIsConfiguredAndDecodes) {
+    struct Request {
+        std::string group, name;
+    };
+    std::vector<Request> requests = {{"default", "intro"},       {"default", "star"},
+                                     {"default", "rece_pokaz"},  {"default", "rece_zacisk"},
+                                     {"default", "rece_chowaj"}, {"default", "przycisk_cutscenka"},
+                                     {"default", "przycisk"}};
+    for (int i = 0; i < 7; ++i) requests.push_back({"insects", std::to_string(i) + "c"});
+    for (const std::string& n : narrations()) requests.push_back({"lector", n});
+    for (auto& s : config->screens) {
+        if (!s->musicName.empty()) requests.push_back({"music", s->musicName});
+        if (s->cutscene && !s->cutscene->musicName.empty())
+            requests.push_back({"music", s->cutscene->musicName});
+    }
+    for (auto& r : requests) EXPECT_TRUE(config->getSoundVO(r.group, r.name)) << r.group << "/" << r.name;
+
+    // Every file of every configured sound, in both languages, decodes to a tone of some length.
+    for (auto& [group, g] : config->soundGroups)
+        for (auto& s : g->sounds)
+            for (const std::string& url : soundFiles(group, s->name))
+                EXPECT_GT(soundLength(url), 100) << group << "/" << s->name << ": " << url;
+
+    // The narration is long enough to be heard after its delay; music long enough to loop.
+    for (const std::string& url : soundFiles("lector", "01")) EXPECT_GE(soundLength(url), 1000) << url;
+    for (const std::string& url : soundFiles("music", "muzyka_01")) EXPECT_GE(soundLength(url), 2000) << url;
+}
+
+TEST_F(PackTest, CutsceneFilesLoad) {
+    const int hands = static_cast<int>(config->handClipURLs.size());
+    ASSERT_GT(hands, 0);
+    auto& lm = LanguageModel::getInstance();
+    for (auto& s : config->screens) {
+        ASSERT_TRUE(s->cutscene) << s->id();
+        const int h = s->cutscene->handsImageID;
+        ASSERT_TRUE(h >= 0 && h < hands) << "screen " << s->id() << ": handsID " << h;
+        EXPECT_FALSE(config->handClipURLs[h].empty()) << "screen " << s->id();
+        for (auto& lang : {LanguageModel::LANGUAGE_PL, LanguageModel::LANGUAGE_EN}) {
+            lm.language = lang;
+            std::string url = s->cutscene->imageURL();
+            ASSERT_FALSE(url.empty()) << "screen " << s->id();
+            EXPECT_TRUE(loadImage(url)) << url;
+        }
+    }
+    lm.language = LanguageModel::LANGUAGE_PL;
+
+    // The hands: frame 1 open, frame 2 gripping.
+    for (int id = 0; id < hands; ++id) {
+        std::string error;
+        auto clip = std::dynamic_pointer_cast<rt::MovieClip>(
+            loadMovie("assets/cutscenes/" + config->handClipURLs[id], &error));
+        ASSERT_TRUE(clip) << "hands " << id << ": " << error;
+        EXPECT_GE(clip->totalFrames(), 2) << "hands " << id;
+    }
+
+    // The insects: a clip (frame 1 moving, frame 2 held) and a motion document per frame rate.
+    for (const Insect& in : kInsects) {
+        for (int rate : {30, 60}) {
+            std::string stem = "assets/motion/insekt_" + std::string(in.name) + "_" + std::to_string(rate);
+            std::string error;
+            auto clip = std::dynamic_pointer_cast<rt::MovieClip>(loadMovie(movieFile(stem), &error));
+            ASSERT_TRUE(clip) << stem << ": " << error;
+            EXPECT_GE(clip->totalFrames(), 2) << stem;
+
+            rt::TextLoader text(root);
+            std::string doc;
+            text.onComplete = [&](const std::string& t) { doc = t; };
+            text.load(stem + ".xml");
+            runtime.runDue();
+            ASSERT_TRUE(text.loaded()) << stem;
+            rt::MotionParseResult parsed = rt::parseMotionDocument(doc);
+            ASSERT_TRUE(parsed) << stem << ": " << parsed.error;
+            ASSERT_FALSE(parsed.document->motions.empty()) << stem;
+            EXPECT_EQ(parsed.document->motions.front().duration, rate == 30 ? in.frames30 : in.frames60)
+                << stem;
+        }
+    }
+}
+
+TEST_F(PackTest, TheIntroAndTheSplash) {
+    std::string error;
+    auto intro = std::dynamic_pointer_cast<rt::MovieClip>(loadMovie("assets/" + movieFile("intro"), &error));
+    ASSERT_TRUE(intro) << error;
+    EXPECT_GE(intro->totalFrames(), 109);  // frame 108 holds; the last frame ends it
+    EXPECT_NEAR(intro->width(), 1362, 2);
+    EXPECT_NEAR(intro->height(), 768, 2);
+
+    auto splash = loadMovie("assets/" + movieFile("preloader_android"), &error);
+    ASSERT_TRUE(splash) << error;
+    EXPECT_NEAR(splash->width(), 200, 1);
+    EXPECT_NEAR(splash->height(), 220, 1);
+}
+
+TEST_F(PackTest, SegmentClipsCarryTheDefaultSegmentOfEachLanguageAndRate) {
+    // A clip with any segment label rests somewhere in every language and at both rates.
+    int clips = 0;
+    for (auto& [slot, name] : kScreenClasses) {
+        walk(name, [&](const rt::Placement& p) {
+            const rt::SymbolData* s = space.symbol(p.symbol);
+            if (!s || !s->timeline) return;
+            bool segmented = false;
+            for (auto& l : s->timeline->labels) segmented |= l.name.rfind("fps", 0) == 0;
+            if (!segmented) return;
+            ++clips;
+            for (const char* label : {"fps30", "fps60", "en_fps30", "en_fps60"})
+                EXPECT_TRUE(hasLabel(p.symbol, label)) << p.symbol << ": " << label;
+        });
+    }
+    EXPECT_GT(clips, 0);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The shorthand of movie tables, expanded into plain symbols before a movie is written.
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "packgen/generators.h"
+
+namespace packgen {
+namespace {
+
+using nlohmann::json;
+
+const char* const kPrefixes[] = {"", "en_"};
+const int kRates[] = {30, 60};
+
+std::string segmentName(const std::string& prefix, int rate, int variant) {
+    std::string s = prefix + "fps" + std::to_string(rate);
+    if (variant > 0) s += "_" + std::to_string(variant);
+    return s;
+}
+
+std::vector<int> intList(const json& v, const std::string& what) {
+    if (!v.is_array()) throw std::runtime_error(what + " must be a list of frame numbers");
+    std::vector<int> out;
+    for (const json& e : v) {
+        if (!e.is_number_integer() || e.get<int>() < 1)
+            throw std::runtime_error(what + " must be a list of frame numbers");
+        if (!out.empty() && e.get<int>() <= out.back()) throw std::runtime_error(what + " must rise");
+        out.push_back(e.get<int>());
+    }
+    return out;
+}
+
+struct Expander {
+    const EditionConfig& cfg;
+    const json& edition;
+    json symbols = json::array();
+    std::set<std::string> names;
+
+    void add(json s) {
+        std::string n = s.value("name", std::string());
+        if (!names.insert(n).second) throw std::runtime_error("symbol \"" + n + "\" is defined twice");
+        symbols.push_back(std::move(s));
+    }
+
+    static double boxWidth(const json& s) {
+        return s.contains("placeholder") ? s["placeholder"].value("width", 100.0) : 100.0;
+    }
+    static double boxHeight(const json& s) {
+        return s.contains("placeholder") ? s["placeholder"].value("height", 100.0) : 100.0;
+    }
+
+    // A dot that runs along the bottom of the box, once per span.
+    void marker(json& s, const std::vector<std::pair<int, int>>& spans) {
+        const std::string name = s["name"].get<std::string>();
+        const double w = boxWidth(s), h = boxHeight(s);
+        add({{"name", name + "__marker"},
+             {"kind", "shape"},
+             {"fills",
+              {{{"color", "#FFFFFF"}, {"ellipses", {{-6, -6, 12, 12}}}},
+               {{"color", "#202020"}, {"ellipses", {{-3, -3, 6, 6}}}}}}});
+        json keys = json::array();
+        for (auto [from, to] : spans) {
+            if (from != 1) keys.push_back({{"frame", from}, {"x", 10}});
+            if (to > from) keys.push_back({{"frame", to}, {"x", w - 10}});
+        }
+        s["children"].push_back(
+            {{"symbol", name + "__marker"}, {"name", "marker"}, {"x", 10}, {"y", h - 12}, {"keys", keys}});
+    }
+
+    void segments(json& s) {
+        const std::string name = s["name"].get<std::string>();
+        std::vector<int> ends = intList(s["segments"], "\"segments\" of " + name);
+        if (ends.empty()) throw std::runtime_error("\"segments\" of " + name + " is empty");
+        int frames = std::max(ends.back(), s.value("frames", 1));
+        s["frames"] = frames;
+        if (!s.contains("labels")) s["labels"] = json::array();
+        std::vector<std::pair<std::string, int>> labels = segmentLabels(ends);
+        for (auto& [l, f] : labels) s["labels"].push_back({l, f});
+        if (!s.contains("actions")) s["actions"] = {{1, "stop"}};
+        if (!s.contains("children")) s["children"] = json::array();
+        std::vector<std::pair<int, int>> spans;
+        for (std::size_t k = 0; k < ends.size(); ++k)
+            spans.emplace_back(k == 0 ? 1 : ends[k - 1] + 1, ends[k]);
+        marker(s, spans);
+        // The labels of each segment, shown while it plays.
+        const double w = boxWidth(s), h = boxHeight(s);
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            std::string text;
+            for (auto& [l, f] : labels)
+                if (f == spans[k].first) text += (text.empty() ? "" : " ") + l;
+            std::string sym = name + "__seg" + std::to_string(k + 1);
+            add({{"name", sym},
+                 {"kind", "text"},
+                 {"text", text},
+                 {"size", 11},
+                 {"width", w},
+                 {"height", 16},
+                 {"color", "#202020"},
+                 {"align", "center"}});
+            s["children"].push_back({{"symbol", sym},
+                                     {"name", "segment"},
+                                     {"from", spans[k].first},
+                                     {"to", spans[k].second},
+                                     {"y", h - 34}});
+        }
+        s.erase("segments");
+    }
+
+    // Frame 2 darkened and marked "2": the second state of a toggle.
+    void states(json& s) {
+        const std::string name = s["name"].get<std::string>();
+        const double w = boxWidth(s), h = boxHeight(s);
+        s["frames"] = std::max(2, s.value("frames", 2));
+        if (!s.contains("actions")) s["actions"] = {{1, "stop"}, {2, "stop"}};
+        if (!s.contains("children")) s["children"] = json::array();
+        add({{"name", name + "__state2"},
+             {"kind", "shape"},
+             {"fills", {{{"color", "#000000"}, {"alpha", 0.3}, {"rects", {{0, 0, w, h}}}}}}});
+        add({{"name", name + "__state2text"},
+             {"kind", "text"},
+             {"text", "state 2"},
+             {"size", 12},
+             {"width", w},
+             {"height", 18},
+             {"color", "#FFFFFF"},
+             {"align", "center"}});
+        s["children"].push_back({{"symbol", name + "__state2"}, {"name", "state2"}, {"from", 2}, {"to", 2}});
+        s["children"].push_back({{"symbol", name + "__state2text"},
+                                 {"name", "state2text"},
+                                 {"from", 2},
+                                 {"to", 2},
+                                 {"y", h - 22}});
+        s.erase("states");
+    }
+
+    // The narrator clip: one frame per narration of the screens and cutscenes (and "demo", which
+    // screen 7 of the short edition reads), Polish "s" + name, English "s" + name + "_en"; child 0 of
+    // each frame is its LectorText, above it the bubble "dymek_mc".
+    void narrator() {
+        std::vector<std::string> narrations;
+        auto note = [&](const std::string& n) {
+            if (!n.empty() && std::find(narrations.begin(), narrations.end(), n) == narrations.end())
+                narrations.push_back(n);
+        };
+        for (const ScreenRecord& r : cfg.screens) {
+            note(r.lectorName);
+            note(r.cutscene.lectorName);
+        }
+        note("demo");
+        const json& texts = edition.contains("narration") ? edition["narration"] : json::object();
+        json clip = {{"name", "LectorClip"},    {"class", "LectorClip"},    {"kind", "clip"},
+                     {"labels", json::array()}, {"actions", {{1, "stop"}}}, {"children", json::array()}};
+        int frame = 0;
+        for (const std::string& n : narrations) {
+            for (const std::string& lang : editionLanguages()) {
+                ++frame;
+                std::string label = "s" + n + (lang == "pl" ? "" : "_" + lang);
+                clip["labels"].push_back({label, frame});
+                std::string text = lang == "pl" ? "Lektor czyta: " + n : "The narrator reads: " + n;
+                if (texts.contains(n) && texts[n].contains(lang)) text = texts[n][lang].get<std::string>();
+                std::string sym = "LectorText_" + label;
+                add({{"name", sym + "__text"},
+                     {"kind", "text"},
+                     {"text", text + "   [" + label + "]"},
+                     {"size", 18},
+                     {"width", 680},
+                     {"height", 60},
+                     {"color", "#202020"},
+                     {"align", "left"}});
+                add({{"name", sym},
+                     {"class", "LectorText"},
+                     {"kind", "clip"},
+                     {"children",
+                      {{{"symbol", "LectorText__plate"}, {"name", "plate"}},
+                       {{"symbol", sym + "__text"}, {"name", "text"}, {"x", 12}, {"y", 10}}}}});
+                clip["children"].push_back({{"symbol", sym},
+                                            {"name", "text"},
+                                            {"from", frame},
+                                            {"to", frame},
+                                            {"depth", 1},
+                                            {"x", 60},
+                                            {"y", 676}});
+            }
+        }
+        if (frame == 0) throw std::runtime_error("the configuration names no narration");
+        clip["frames"] = frame;
+        clip["children"].push_back(
+            {{"symbol", "LectorBubble"}, {"name", "dymek_mc"}, {"depth", 2}, {"x", 30}, {"y", 700}});
+        add({{"name", "LectorText__plate"},
+             {"kind", "shape"},
+             {"fills",
+              {{{"color", "#FFFBE8"}, {"alpha", 0.9}, {"rects", {{0, 0, 704, 76}}}},
+               {{"color", "#8A7A50"}, {"rects", {{0, 0, 704, 76}, {2, 2, 700, 72}}}}}}});
+        add({{"name", "LectorBubble__shape"},
+             {"kind", "shape"},
+             {"fills",
+              {{{"color", "#FFFFFF"}, {"ellipses", {{-20, -16, 40, 32}}}},
+               {{"color", "#FFFFFF"}, {"polygons", {{{-6, 12}, {4, 14}, {-12, 26}}}}},
+               {{"color", "#404040"}, {"ellipses", {{-12, -3, 6, 6}, {-3, -3, 6, 6}, {6, -3, 6, 6}}}}}}});
+        // At rest on frame 1; it pulses while it plays.
+        add({{"name", "LectorBubble"},
+             {"kind", "clip"},
+             {"frames", 16},
+             {"children",
+              {{{"symbol", "LectorBubble__shape"},
+                {"name", "bubble"},
+                {"keys",
+                 {{{"frame", 8}, {"scaleX", 1.25}, {"scaleY", 1.25}},
+                  {{"frame", 16}, {"scaleX", 1}, {"scaleY", 1}}}}}}}});
+        add(clip);
+    }
+
+    void expand(const json& s) {
+        json out = s;
+        if (out.contains("segments")) segments(out);
+        if (out.value("states", false)) states(out);
+        if (out.contains("marker")) {
+            bool on = out["marker"].get<bool>();
+            out.erase("marker");
+            if (on) {
+                if (!out.contains("children")) out["children"] = json::array();
+                marker(out, {{1, out.value("frames", 1)}});
+            }
+        }
+        add(out);
+    }
+};
+
+}  // namespace
+
+std::vector<std::pair<std::string, int>> segmentLabels(const std::vector<int>& ends) {
+    // Segments lie one after another: the first starts on frame 1, each next one after the end of
+    // the one before. With 4k segments: k variants in each block of (language, frame rate), in the
+    // order Polish 30, Polish 60, English 30, English 60. With 2k: k variants per frame rate, the
+    // English labels on the same frames. Otherwise every segment is a variant of one block.
+    std::vector<int> starts;
+    for (std::size_t k = 0; k < ends.size(); ++k) starts.push_back(k == 0 ? 1 : ends[k - 1] + 1);
+    const int n = static_cast<int>(ends.size());
+    std::vector<std::pair<std::string, int>> out;
+    if (n > 0 && n % 4 == 0) {
+        const int v = n / 4;
+        int k = 0;
+        for (const char* p : kPrefixes)
+            for (int rate : kRates)
+                for (int j = 0; j < v; ++j) out.emplace_back(segmentName(p, rate, j), starts[k++]);
+        return out;
+    }
+    if (n > 0 && n % 2 == 0) {
+        const int v = n / 2;
+        for (int r = 0; r < 2; ++r)
+            for (int j = 0; j < v; ++j)
+                for (const char* p : kPrefixes)
+                    out.emplace_back(segmentName(p, kRates[r], j), starts[r * v + j]);
+        return out;
+    }
+    for (int j = 0; j < n; ++j)
+        for (int rate : kRates)
+            for (const char* p : kPrefixes) out.emplace_back(segmentName(p, rate, j), starts[j]);
+    std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    return out;
+}
+
+json expandMovieTable(const json& table, const EditionConfig& cfg, const json& edition) {
+    Expander e{cfg, edition, json::array(), {}};
+    if (table.contains("symbols"))
+        for (const json& s : table["symbols"]) e.expand(s);
+    if (table.contains("include"))
+        for (const json& set : table["include"]) {
+            if (set == "narrator")
+                e.narrator();
+            else
+                throw std::runtime_error("unknown symbol set " + set.dump());
+        }
+    json out = table;
+    out.erase("include");
+    out["symbols"] = e.symbols;
+    return out;
+}
+
+}  // namespace packgen
