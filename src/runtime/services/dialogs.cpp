@@ -11,15 +11,15 @@ namespace {
 
 class RecordingDialogs : public Dialogs, public std::enable_shared_from_this<RecordingDialogs> {
   public:
-    void show(const DialogSpec& spec) override {
+    void show(const DialogSpec& sheet) override {
         nlohmann::json labels = nlohmann::json::array();
-        for (const auto& a : spec.actions) labels.push_back(a.label);
+        for (const auto& a : sheet.actions) labels.push_back(a.label);
         Trace::record("dialog", {{"op", "show"},
-                                 {"id", spec.id},
-                                 {"title", spec.title},
-                                 {"message", spec.message},
+                                 {"id", sheet.id},
+                                 {"title", sheet.title},
+                                 {"message", sheet.message},
                                  {"actions", std::move(labels)}});
-        open_ = spec;
+        open_ = sheet;
         ++generation_;
     }
 
@@ -61,8 +61,8 @@ class MessageBoxDialogs : public RecordingDialogs {
   public:
     explicit MessageBoxDialogs(SDL_Window* parent) : parent_(parent) {}
 
-    void show(const DialogSpec& spec) override {
-        RecordingDialogs::show(spec);
+    void show(const DialogSpec& sheet) override {
+        RecordingDialogs::show(sheet);
         std::weak_ptr<RecordingDialogs> self = weak_from_this();
         std::uint64_t gen = generation_;
         Runtime::current().post([self, gen] {
@@ -74,13 +74,13 @@ class MessageBoxDialogs : public RecordingDialogs {
   private:
     void runBox(std::uint64_t gen) {
         if (!open_ || gen != generation_) return;  // answered or replaced meanwhile
-        const DialogSpec spec = *open_;
+        const DialogSpec sheet = *open_;
         std::vector<SDL_MessageBoxButtonData> buttons;
-        buttons.reserve(spec.actions.size());
-        for (std::size_t i = 0; i < spec.actions.size(); ++i) {
+        buttons.reserve(sheet.actions.size());
+        for (std::size_t i = 0; i < sheet.actions.size(); ++i) {
             SDL_MessageBoxButtonData b{};
             b.buttonid = static_cast<int>(i);
-            b.text = spec.actions[i].label.c_str();
+            b.text = sheet.actions[i].label.c_str();
             buttons.push_back(b);
         }
         // Not every message box backend maps Escape without a button for it: a last "Esc" button
@@ -93,8 +93,8 @@ class MessageBoxDialogs : public RecordingDialogs {
         SDL_MessageBoxData data{};
         data.flags = SDL_MESSAGEBOX_INFORMATION;
         data.window = parent_;
-        data.title = spec.title.c_str();
-        data.message = spec.message.c_str();
+        data.title = sheet.title.c_str();
+        data.message = sheet.message.c_str();
         data.numbuttons = static_cast<int>(buttons.size());
         data.buttons = buttons.data();
         int pressed = -1;
@@ -103,7 +103,7 @@ class MessageBoxDialogs : public RecordingDialogs {
             pressed = -1;
         }
         if (!open_ || gen != generation_) return;
-        if (pressed >= 0 && static_cast<std::size_t>(pressed) < spec.actions.size()) {
+        if (pressed >= 0 && static_cast<std::size_t>(pressed) < sheet.actions.size()) {
             answer(pressed);
         } else {
             cancel();

@@ -96,7 +96,7 @@ class Dialogs {
   public:
     virtual ~Dialogs() = default;
     // Shows the sheet; a sheet still open is replaced without a result. "dialog" {op: show}.
-    virtual void show(const DialogSpec& spec) = 0;
+    virtual void show(const DialogSpec& sheet) = 0;
     virtual bool isOpen() const = 0;
     virtual std::optional<DialogSpec> openDialog() const = 0;
     // Platform side (script `dialog` command, SDL message box): answer the open dialog. False when
