@@ -7,6 +7,7 @@
 #include "game/view/buttons/MultiFrameButton.h"
 #include "game/view/buttons/PlayStopButton.h"
 #include "game/view/buttons/TwoFrameButton.h"
+#include "game/view/components/LectorClip.h"
 #include "game/view/components/NavigationStarsBar.h"
 #include "game/view/components/Star.h"
 #include "game/view/components/TheStarButton.h"
@@ -35,6 +36,7 @@ void KitClasses::registerAll() {
     add<TheStarButton>(TheStarButton::CLASS_NAME);
     add<NavigationStarsBar>("NavigationStarsBar");
     add<StarsBar>(StarsBar::CLASS_NAME);
+    LectorClip::registerClasses();
 }
 
 }  // namespace tovina

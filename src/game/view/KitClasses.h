@@ -1,6 +1,7 @@
 #pragma once
 // Registers the clip kit's classes that artwork symbols name as their program class (segment
-// clips, buttons, stars, star button, star bar) in the class space. Safe to call more than once.
+// clips, buttons, stars, star button, star bar, narrator clip and text) in the class space. Safe
+// to call more than once.
 
 namespace tovina {
 
