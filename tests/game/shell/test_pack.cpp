@@ -15,6 +15,7 @@
 #include "game/model/AppContext.h"
 #include "game/model/EmbeddedConfig.h"
 #include "game/model/LanguageModel.h"
+#include "game/utils/DeviceDetectUtils.h"
 #include "game/utils/XmlDocument.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
@@ -80,6 +81,7 @@ class PackTest : public ::testing::Test {
             if (kind == "trace") traces.push_back(f.value("msg", ""));
         });
         context = std::make_unique<tovina::AppContext>();
+        tovina::DeviceDetectUtils::detect();  // an Android device: the slow namespace is in force
 
         std::string error;
         document = tovina::XmlDocument::parse(tovina::EmbeddedConfig::text(), &error);
@@ -321,6 +323,7 @@ TEST_F(PackTest, ChildrenThatScreenCodeAndTheConfigurationNameExist) {
                 };
         excluded(name, vo->exclude);
     }
+    EXPECT_FALSE(config->screens.at(1)->exclude.empty());  // the slow devices leave out screen 1's leaves
 }
 
 TEST_F(PackTest, EveryStarTheConfigurationCountsCanBeFound) {
