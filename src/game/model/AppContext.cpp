@@ -4,6 +4,7 @@
 
 #include "game/control/AccController.h"
 #include "game/control/MovieClipController.h"
+#include "game/control/sound/SoundElement.h"
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
@@ -14,6 +15,8 @@
 #include "game/params/InteractiveParams.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/utils/RandomSource.h"
+#include "game/view/buttons/CoreButton.h"
+#include "game/view/components/Star.h"
 #include "game/vobjects/ConfigVO.h"
 
 namespace tovina {
@@ -78,6 +81,9 @@ void AppContext::resetClassState() {
     ConfigVO::resetClassState();
     AccController::resetClassState();
     RandomSource::resetClassState();
+    SoundElement::defaultStartTime = 0;
+    CoreButton::propagateEventsDefault = false;
+    Star::starClass = nullptr;
 }
 
 SingletonGuard::SingletonGuard(const char* className, void* instance)
