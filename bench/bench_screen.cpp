@@ -1,0 +1,233 @@
+// The screens of the generated pack under the screen controller: building each one (the frames
+// that move its children onto the display, one per frame, until it is ready) and the frame step
+// of a running screen (advance, scripts and rendering into a 1366x768 surface).
+//
+// The pack is taken from $TOVINA_PACK_DIR, else from ../pack next to this program's folder.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/control/AccController.h"
+#include "game/control/FrameTicker.h"
+#include "game/control/ScreenController.h"
+#include "game/control/sound/LectorController.h"
+#include "game/control/sound/SoundController.h"
+#include "game/events/GameDispatcher.h"
+#include "game/model/AppContext.h"
+#include "game/model/EmbeddedConfig.h"
+#include "game/model/GameModel.h"
+#include "game/model/ScreenSize.h"
+#include "game/model/StarsParam.h"
+#include "game/utils/DeviceDetectUtils.h"
+#include "game/utils/XmlDocument.h"
+#include "game/view/KitClasses.h"
+#include "runtime/core/runtime.h"
+#include "runtime/movie/class_space.h"
+#include "runtime/movie/movie_format.h"
+#include "runtime/render/renderer.h"
+#include "runtime/services/accelerometer.h"
+#include "runtime/services/audio.h"
+#include "runtime/services/device.h"
+#include "runtime/services/platform.h"
+#include "runtime/services/storage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tovina;
+
+constexpr int kWidth = 1366, kHeight = 768;
+constexpr int kBuilds = 10;
+constexpr int kWarmUp = 30, kMeasured = 300;
+constexpr int kMaxBuildFrames = 500;
+constexpr double kBudgetMs = 33.0;
+
+const std::vector<std::pair<int, const char*>> kScreens = {
+    {0, "GameScreen_00_i2"}, {1, "GameScreen_01_i2"},   {2, "GameScreen_02_i2"},
+    {3, "GameScreen_03_i2"}, {4, "GameScreen_04_i2"},   {5, "GameScreen_05_i2"},
+    {6, "GameScreen_06_i2"}, {7, "GameScreen_07_i2_d"}, {20, "GameScreen_20_i2_demo"}};
+
+std::string packRoot() {
+    if (const char* dir = std::getenv("TOVINA_PACK_DIR")) return dir;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? "pack" : (exe.parent_path().parent_path() / "pack").string();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The world a screen is built in, as the shell sets it up after start-up.
+struct World {
+    std::string root = packRoot();
+    rt::Runtime runtime{kWidth, kHeight, true};
+    rt::Platform platform;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<rt::ClassSpace> space;
+    std::shared_ptr<rt::Sprite> layer, barLayer;
+    std::shared_ptr<ScreenController> controller;
+    std::string error;
+
+    World() {
+        platform.storage = rt::makeMemoryStorage();
+        rt::DeviceOptions device;
+        device.facts = *rt::deviceFactsFor("android");
+        platform.device = rt::makeDevice(device);
+        platform.audio = rt::makeRecordingAudio(root);
+        platform.accelerometer = rt::makeNoAccelerometer();
+        platform.assetRoot = root;
+        rt::Platform::install(&platform);
+        context = std::make_unique<AppContext>();
+        space = std::make_unique<rt::ClassSpace>();
+        KitClasses::registerAll();
+        if (!space->loadFile(root, std::string("assets/all_demo.") + rt::kMovieExtension, &error)) return;
+
+        DeviceDetectUtils::detect();
+        ScreenSize::width = kWidth;
+        ScreenSize::height = kHeight;
+        ScreenSize::update();
+        auto& model = GameModel::getInstance();
+        std::vector<ClassRef> list(GameModel::SCREEN_SLOTS);
+        for (auto& [slot, name] : kScreens) list[std::size_t(slot)] = GameModel::classByName(name);
+        model.setScreensList(list);
+
+        auto& bus = GameDispatcher::getInstance();
+        auto& stage = runtime.stage();
+        FrameTicker::getInstance().setStage(stage);
+        controller = std::make_shared<ScreenController>(bus);
+        model.soundController = std::make_shared<SoundController>(bus, model);
+        model.lectorController = std::make_shared<LectorController>(bus, model);
+        auto doc = XmlDocument::parse(EmbeddedConfig::text(), &error);
+        if (!doc) return;
+        model.init(*doc, stage);
+
+        layer = rt::make<rt::Sprite>();
+        layer->setX(ScreenSize::position().x);
+        barLayer = rt::make<rt::Sprite>();
+        barLayer->setX(ScreenSize::marginX());
+        stage.addChild(layer);
+        stage.addChild(barLayer);
+        error.clear();
+    }
+    ~World() {
+        controller.reset();
+        runtime.stage().removeChildren();
+        space.reset();
+        context.reset();
+        rt::Platform::install(nullptr);
+    }
+
+    // Starts the build of a screen; false when it did not become ready.
+    void init(int slot, bool* ready) {
+        auto& model = GameModel::getInstance();
+        model.config->setScreenIndex(slot);
+        StarsParam::currentID = slot;
+        *ready = false;
+        controller->onScreenReady = [ready] { *ready = true; };
+        controller->init(model.config->currentScreen, layer, barLayer, 0);
+        runtime.runDue();  // the extra assets
+    }
+};
+
+// One iteration: a whole build, timed frame by frame (the loads of extra assets are not timed).
+void BM_BuildScreen(benchmark::State& state) {
+    World world;
+    if (!world.error.empty()) {
+        state.SkipWithError(("the pack: " + world.error).c_str());
+        return;
+    }
+    const int slot = int(state.range(0));
+    std::vector<double> frameMs;
+    int frames = 0;
+    for (auto _ : state) {
+        bool ready = false;
+        world.init(slot, &ready);
+        double total = 0;
+        int n = 0;
+        while (!ready && n < kMaxBuildFrames) {
+            auto t0 = std::chrono::steady_clock::now();
+            world.runtime.stepFrame();
+            double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            total += s;
+            frameMs.push_back(s * 1000);
+            ++n;
+        }
+        state.SetIterationTime(total);
+        if (!ready) {
+            state.SkipWithError("the screen never became ready");
+            return;
+        }
+        frames = n;
+        world.controller->dispose();
+    }
+    state.counters["frames"] = frames;
+    state.counters["children"] = world.controller->childs();
+    state.counters["median_frame_ms"] = median(frameMs);
+    state.counters["max_frame_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
+}
+
+// One iteration: one frame of a built, started screen, rendered.
+void BM_RunningScreenFrame(benchmark::State& state) {
+    World world;
+    if (!world.error.empty()) {
+        state.SkipWithError(("the pack: " + world.error).c_str());
+        return;
+    }
+    const int slot = int(state.range(0));
+    bool ready = false;
+    world.init(slot, &ready);
+    for (int n = 0; !ready && n < kMaxBuildFrames; ++n) world.runtime.stepFrame();
+    if (!ready) {
+        state.SkipWithError("the screen never became ready");
+        return;
+    }
+    world.controller->start();
+    world.controller->startAccelerometer();
+    world.controller->playMusic();
+    rt::BitmapData surface(kWidth, kHeight, false, 0xFF000000);
+    rt::Renderer renderer;
+    world.runtime.setRenderHook([&] { renderer.renderStage(world.runtime.stage(), surface); });
+    for (int i = 0; i < kWarmUp; ++i) world.runtime.stepFrame();
+    std::vector<double> ms;
+    ms.reserve(kMeasured);
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        world.runtime.stepFrame();
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000);
+    }
+    world.runtime.setRenderHook(nullptr);
+    const double med = median(ms);
+    state.counters["median_ms"] = med;
+    state.counters["budget_ratio"] = med / kBudgetMs;
+}
+
+void screenArgs(benchmark::internal::Benchmark* b) {
+    for (auto& [slot, name] : kScreens) b->Arg(slot);
+}
+
+BENCHMARK(BM_BuildScreen)
+    ->Apply(screenArgs)
+    ->Iterations(kBuilds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunningScreenFrame)
+    ->Apply(screenArgs)
+    ->Iterations(kMeasured)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
