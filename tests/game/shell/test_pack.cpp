@@ -12,11 +12,26 @@
 #include <string>
 #include <vector>
 
+#include "game/control/AccController.h"
+#include "game/control/FrameController.h"
+#include "game/control/FrameTicker.h"
+#include "game/control/ScreenController.h"
+#include "game/control/sound/LectorController.h"
+#include "game/control/sound/SoundController.h"
+#include "game/events/GameDispatcher.h"
 #include "game/model/AppContext.h"
 #include "game/model/EmbeddedConfig.h"
+#include "game/model/GameModel.h"
 #include "game/model/LanguageModel.h"
+#include "game/model/ScreenSize.h"
+#include "game/model/StarsParam.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/utils/XmlDocument.h"
+#include "game/view/ExternalClip.h"
+#include "game/view/KitClasses.h"
+#include "game/view/ScreenCore.h"
+#include "game/view/components/LectorClipCore.h"
+#include "game/view/components/Star.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/trace.h"
@@ -512,6 +527,75 @@ TEST_F(PackTest, SegmentClipsCarryTheDefaultSegmentOfEachLanguageAndRate) {
         });
     }
     EXPECT_GT(clips, 0);
+}
+
+// Each screen of the pack built the way the shell builds it: the screen controller over the
+// class space, with the record's extra assets.
+TEST_F(PackTest, EveryScreenBuildsToReadyWithItsAssetsLayersAndStars) {
+    using namespace tovina;
+    KitClasses::registerAll();
+    ScreenCore::registerClasses();
+    ExternalClip::registerClasses();
+    ScreenSize::update();
+    GameModel& model = GameModel::getInstance();
+    GameDispatcher& bus = GameDispatcher::getInstance();
+    model.config = config;
+    std::vector<ClassRef> list(21);
+    for (auto& [slot, name] : kScreenClasses) list[std::size_t(slot)] = GameModel::classByName(name);
+    model.setScreensList(list);
+    rt::Stage& stage = runtime.stage();
+    FrameTicker::getInstance().setStage(stage);
+    FrameController::getInstance().init(stage);
+    model.soundController = std::make_shared<SoundController>(bus, model);
+    model.lectorController = std::make_shared<LectorController>(bus, model);
+    model.accController = std::make_shared<AccController>();
+    model.accController->init(stage);
+    {
+        auto layer = rt::make<rt::Sprite>(), bar = rt::make<rt::Sprite>();
+        stage.addChild(layer);
+        stage.addChild(bar);
+        auto controller = std::make_shared<ScreenController>(bus);
+        for (auto& [slot, name] : kScreenClasses) {
+            SCOPED_TRACE(name);
+            config->setScreenIndex(slot);
+            StarsParam::currentID = slot;
+            int ready = 0;
+            controller->onScreenReady = [&] { ++ready; };
+            controller->init(config->currentScreen, layer, bar, 0);
+            for (int frame = 0; frame < 120 && !ready; ++frame) {
+                runtime.runDue();
+                runtime.stepFrame();
+            }
+            ASSERT_EQ(ready, 1);
+
+            const rt::DisplayObjectContainer& built = *controller->screenContainer();
+            std::set<int> stars;
+            int placeholders = 0;
+            std::function<void(const rt::DisplayObject&)> visit = [&](const rt::DisplayObject& o) {
+                if (auto* star = dynamic_cast<const Star*>(&o)) stars.insert(star->starID);
+                if (auto* ex = dynamic_cast<const ExternalClip*>(&o)) {
+                    ++placeholders;
+                    EXPECT_GT(ex->numChildren(), 0) << o.name() << " shows nothing";
+                }
+                if (auto* box = dynamic_cast<const rt::DisplayObjectContainer*>(&o))
+                    for (auto& c : box->children()) visit(*c);
+            };
+            visit(built);
+            EXPECT_EQ(placeholders > 0, !config->currentScreen->toload.empty());
+            for (int id = 0; id < config->currentScreen->stars; ++id)
+                EXPECT_TRUE(stars.count(id)) << "star " << id;
+            if (slot >= 1 && slot <= 7) {
+                EXPECT_EQ(controller->layers().size(), 3u);
+            }
+            EXPECT_EQ(controller->starsBar() != nullptr, config->currentScreen->stars > 0);
+            EXPECT_EQ(controller->lector() != nullptr, config->currentScreen->lectorAutoPlay);
+            controller->dispose();
+        }
+        controller.reset();
+    }
+    model.accController.reset();
+    model.lectorController.reset();
+    model.soundController.reset();
 }
 
 }  // namespace
