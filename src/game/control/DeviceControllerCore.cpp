@@ -1,0 +1,191 @@
+#include "game/control/DeviceControllerCore.h"
+
+#include <cmath>
+
+#include "game/model/GameModel.h"
+#include "game/model/LanguageModel.h"
+#include "game/model/ScreenSize.h"
+#include "game/params/InteractiveParams.h"
+#include "game/view/components/ParentalPopupCore.h"
+#include "runtime/core/runtime.h"
+#include "runtime/core/stage.h"
+#include "runtime/core/trace.h"
+#include "runtime/tween/tweens.h"
+
+namespace tovina {
+
+namespace {
+
+constexpr int kStagePressSlot = 1;
+
+rt::Stage* stageOf() {
+    if (AppContext* context = AppContext::currentOrNull())
+        if (auto* model = context->existing<GameModel>("GameModel"))
+            if (rt::Stage* s = model->stage()) return s;
+    rt::Runtime* r = rt::Runtime::currentOrNull();
+    return r ? &r->stage() : nullptr;
+}
+
+GameModel* modelOrNull() {
+    AppContext* context = AppContext::currentOrNull();
+    return context ? context->existing<GameModel>("GameModel") : nullptr;
+}
+
+}  // namespace
+
+DeviceControllerCore::~DeviceControllerCore() {
+    if (_popup && rt::Runtime::currentOrNull()) {
+        setLayersInput(true);
+        releasePopup();
+    }
+}
+
+std::string DeviceControllerCore::actionStyle(int code) {
+    switch (code) {
+        case STYLE_CANCEL:
+            return "cancel";
+        case 2:
+            return "destructive";
+        default:
+            return "default";
+    }
+}
+
+rt::DialogSpec DeviceControllerCore::resetStarsSheet(bool polish) {
+    rt::DialogSpec sheet;
+    sheet.id = RESET_STARS_DIALOG_ID;
+    if (polish) {
+        sheet.title = "Kasowanie gwiazdek";
+        sheet.message = "Czy na pewno chcesz wykasować wszystkie znalezione gwiazdki?";
+        sheet.actions = {{"Tak", actionStyle(STYLE_DEFAULT)}, {"Nie", actionStyle(STYLE_CANCEL)}};
+    } else {
+        sheet.title = "Deleting stars";
+        sheet.message = "Are you sure you want to delete all found stars?";
+        sheet.actions = {{"Yes", actionStyle(STYLE_DEFAULT)}, {"No", actionStyle(STYLE_CANCEL)}};
+    }
+    return sheet;
+}
+
+rt::DialogSpec DeviceControllerCore::storeSheet(bool polish) {
+    rt::DialogSpec sheet;
+    sheet.id = STORE_DIALOG_ID;
+    if (polish) {
+        sheet.message = "Aby kontynuować, potrzebujesz pełnej wersji opowieści";
+        sheet.actions = {{"Kup", actionStyle(STYLE_DEFAULT)}, {"Anuluj", actionStyle(STYLE_CANCEL)}};
+    } else {
+        sheet.message = "To continue, you need the full version of the story";
+        sheet.actions = {{"Buy", actionStyle(STYLE_DEFAULT)}, {"Cancel", actionStyle(STYLE_CANCEL)}};
+    }
+    return sheet;
+}
+
+bool DeviceControllerCore::polishInForce() {
+    const auto& language = LanguageModel::getInstance().language;
+    return language && language->locale == LanguageModel::PL;
+}
+
+void DeviceControllerCore::keepResult(std::function<void()> result) {
+    if (result) _executeResult = std::move(result);
+}
+
+void DeviceControllerCore::openBehindGate(const std::string& url) {
+    if (_popup) {
+        setLayersInput(true);
+        releasePopup();
+    }
+    rt::Stage* stage = stageOf();
+    auto popup = stage ? ParentalPopupCore::create() : nullptr;
+    if (!popup) {
+        rt::trace("PARENTAL GATE: no gate to show; the link stays closed");
+        return;
+    }
+    _redirectURL = url;
+    _popup = popup;
+    _closing = false;
+    const auto life = lifeToken();
+    popup->init(
+        [this, life] {
+            if (!life.expired()) passHandler();
+        },
+        [this, life] {
+            if (!life.expired()) closeHandler();
+        },
+        [this, life] {
+            if (!life.expired()) closeHandler();
+        });
+
+    const rt::Point center = ScreenSize::center();
+    const double w = popup->width(), h = popup->height();
+    popup->setX(center.x - w / 2);
+    popup->setY(-h);
+    const double targetY = std::trunc(center.y - h / 2);
+
+    stage->addChild(popup);
+    _pressType = InteractiveParams::DOWN;
+    _pressStage = stage->weak_from_this();
+    stage->addEventListener(_pressType, [this](rt::Event& e) { stagePressHandler(e); },
+                            {.owner = this, .slot = kStagePressSlot});
+    setLayersInput(false);
+
+    rt::TweenOptions o;
+    o.ease = rt::Ease::CubicOut;
+    rt::Tweens::instance().to(popup, POPUP_IN_TIME, {{rt::Prop::Y, targetY}}, o);
+}
+
+void DeviceControllerCore::stagePressHandler(rt::Event& e) {
+    auto* press = dynamic_cast<rt::MouseEvent*>(&e);
+    if (!press || !_popup) return;
+    rt::Stage* stage = _popup->stage();
+    if (!stage) return;
+    if (!_popup->getBounds(stage).contains(press->stageX, press->stageY)) closeHandler();
+}
+
+void DeviceControllerCore::passHandler() {
+    if (!_popup || _closing) return;
+    const std::string url = _redirectURL;
+    _redirectURL.clear();
+    rt::Platform* platform = rt::Platform::currentOrNull();
+    if (!url.empty() && platform && platform->device) platform->device->openURL(url);
+    setLayersInput(true);
+    releasePopup();
+}
+
+void DeviceControllerCore::closeHandler() {
+    if (!_popup || _closing) return;
+    _closing = true;
+    setLayersInput(true);
+    auto& tweens = rt::Tweens::instance();
+    tweens.killTweensOf(_popup.get());
+    rt::TweenOptions o;
+    o.ease = rt::Ease::CubicIn;
+    const auto life = lifeToken();
+    std::weak_ptr<ParentalPopupCore> closing = _popup;
+    o.onComplete = [this, life, closing] {
+        if (!life.expired() && _popup && _popup == closing.lock()) releasePopup();
+    };
+    tweens.to(_popup, POPUP_OUT_TIME, {{rt::Prop::Y, double(ScreenSize::height)}}, o);
+}
+
+void DeviceControllerCore::releasePopup() {
+    auto popup = std::move(_popup);
+    _popup.reset();
+    _closing = false;
+    _redirectURL.clear();
+    if (!popup) return;
+    if (auto stage = _pressStage.lock(); stage && !_pressType.empty())
+        stage->removeEventListener(_pressType, this, kStagePressSlot);
+    _pressStage.reset();
+    _pressType.clear();
+    rt::Tweens::instance().killTweensOf(popup.get());
+    if (popup->parent()) popup->parent()->removeChild(popup.get());
+    popup->dispose();
+}
+
+void DeviceControllerCore::setLayersInput(bool on) {
+    GameModel* model = modelOrNull();
+    if (!model || !model->containers) return;
+    model->containers->setMouseEnabled(on);
+    model->containers->setMouseChildren(on);
+}
+
+}  // namespace tovina

@@ -1,0 +1,88 @@
+#include "game/control/DeviceController_Android.h"
+
+#include "game/model/GameModel.h"
+#include "game/model/LanguageModel.h"
+#include "game/params/DeviceTypeParams.h"
+#include "runtime/core/trace.h"
+
+namespace tovina {
+
+namespace {
+GameModel* modelOrNull() {
+    AppContext* context = AppContext::currentOrNull();
+    return context ? context->existing<GameModel>("GameModel") : nullptr;
+}
+}  // namespace
+
+DeviceController_Android::~DeviceController_Android() { cleanDialog(); }
+
+void DeviceController_Android::execute(const std::string& command, std::function<void()> result,
+                                       IDeviceTypeVO* /*config*/, const std::vector<std::string>& /*args*/) {
+    rt::trace("execute: " + command);
+    keepResult(std::move(result));
+    if (command == DeviceTypeParams::RESET_STARS) {
+        const auto& language = LanguageModel::getInstance().language;
+        rt::trace("RESET STARS: " + (language ? language->locale : std::string()));
+        showDialog(resetStarsSheet(polishInForce()));
+    } else if (command == DeviceTypeParams::STORE_ALERT) {
+        rt::trace("STORE ALERT");
+        showDialog(storeSheet(polishInForce()));
+    } else if (command == DeviceTypeParams::STORE_REDIRECT) {
+        openBehindGate(std::string(GameModel::STORE_URL_PREFIX) + GameModel::APP_ID);
+    } else if (command == DeviceTypeParams::RATE_REDIRECT) {
+        openBehindGate(std::string(GameModel::REVIEW_URL_PREFIX) + GameModel::APP_DEMO_ID);
+    }
+}
+
+void DeviceController_Android::showDialog(const rt::DialogSpec& sheet) {
+    if (_dialog) cleanDialog();
+    rt::Platform* platform = rt::Platform::currentOrNull();
+    if (!platform || !platform->dialogs) {
+        rt::trace("SHOW DIALOG: no dialog facility");
+        return;
+    }
+    _dialogs = platform->dialogs;
+    _previousClosed = _dialogs->onClosed;
+    _previousCancelled = _dialogs->onCancelled;
+    _dialogs->onClosed = ClosedListener{this, lifeToken()};
+    _dialogs->onCancelled = CancelledListener{this, lifeToken()};
+    _dialog = sheet;
+    ++_dialogGeneration;
+    rt::trace("SHOW DIALOG");
+    _dialogs->show(sheet);
+}
+
+void DeviceController_Android::cleanDialog() {
+    if (_dialogs) {
+        const auto* closed = _dialogs->onClosed.target<ClosedListener>();
+        if (closed && closed->owner == this) _dialogs->onClosed = std::move(_previousClosed);
+        const auto* cancelled = _dialogs->onCancelled.target<CancelledListener>();
+        if (cancelled && cancelled->owner == this) _dialogs->onCancelled = std::move(_previousCancelled);
+    }
+    _previousClosed = nullptr;
+    _previousCancelled = nullptr;
+    _dialogs.reset();
+    _dialog.reset();
+}
+
+void DeviceController_Android::dialogClosedHandler(int id, int index) {
+    rt::trace("DIALOG CLOSED");
+    const std::uint64_t generation = _dialogGeneration;
+    if (GameModel* model = modelOrNull(); model && model->dialogClosedHandler) {
+        auto handler = model->dialogClosedHandler;
+        handler(id, index);
+    }
+    if (generation == _dialogGeneration) cleanDialog();  // unless the result showed a new sheet
+}
+
+void DeviceController_Android::dialogCancelledHandler(int id) {
+    rt::trace("DIALOG CANCELLED");
+    const std::uint64_t generation = _dialogGeneration;
+    if (GameModel* model = modelOrNull(); model && model->dialogCancelledHandler) {
+        auto handler = model->dialogCancelledHandler;
+        handler(id);
+    }
+    if (generation == _dialogGeneration) cleanDialog();
+}
+
+}  // namespace tovina
