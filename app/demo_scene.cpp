@@ -1,5 +1,6 @@
 #include "demo_scene.h"
 
+#include "kit_demo.h"
 #include "runtime/core/movie_clip.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/stage.h"
@@ -220,15 +221,25 @@ void DemoScene::boot(AppContext& ctx) {
     if (store_) taps_ = std::max<std::int64_t>(0, store_->getInt(kTapsKey).value_or(0));
     if (ctx.platform.audio) tapSound_ = ctx.platform.audio->load(kTapSound);
 
+    // The clip kit's game context comes first: its clips read it when the movie makes them.
+    kit_ = std::make_unique<KitDemo>();
+    kit_->boot(stage);
+
     // The pack's demo movie when it loads; the scene built in code otherwise.
     movie_ = std::make_unique<Movie>();
     movie_->queue.addMovie("demo", std::string(kDemoMovie) + "." + rt::kMovieExtension);
-    movie_->queue.onError = [](const std::string&, const std::string& error) {
-        rt::trace("demo: " + error + "; building the scene in code");
+    movie_->queue.addMovie("kit", std::string(KitDemo::kMovie) + "." + rt::kMovieExtension);
+    movie_->queue.onError = [](const std::string& name, const std::string& error) {
+        if (name == "demo")
+            rt::trace("demo: " + error + "; building the scene in code");
+        else
+            rt::trace("kit demo: " + error);
     };
     movie_->queue.onComplete = [this] {
         auto content = movie_->queue.content("demo");
         show(content ? content : buildInCode());
+        if (auto* box = dynamic_cast<rt::DisplayObjectContainer*>(root_.get()))
+            kit_->show(*box, movie_->queue.content("kit"), movie_->space);
     };
     movie_->queue.start();
 }
@@ -290,6 +301,9 @@ void DemoScene::shutdown() {
     if (movie_) movie_->queue.dispose();
     if (root_ && root_->parent()) root_->parent()->removeChild(root_);
     root_.reset();
+    // The kit's clips have left the display; its game context goes before their class space.
+    if (kit_) kit_->shutdown();
+    kit_.reset();
     movie_.reset();
     ctx_ = nullptr;
 }

@@ -3,7 +3,7 @@
 // else a scene built in code. Either way a button named "button" plays a sound when tapped and
 // counts the taps in the shared object "demo" (key "taps"); a text named "caption" shows the count.
 // A "button" clip with "up" / "down" labels shows its state, a "ball" clip with a "bounce" label
-// bounces on each tap.
+// bounces on each tap. Above it the clip kit's demo runs (kit_demo.h) when its movie loads.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +19,8 @@ class SoundChannel;
 }  // namespace rt
 
 namespace app {
+
+class KitDemo;
 
 class DemoScene : public Scene, public rt::Tracked {
   public:
@@ -42,6 +44,7 @@ class DemoScene : public Scene, public rt::Tracked {
     AppContext* ctx_ = nullptr;
     std::unique_ptr<rt::SymbolFactory> factory_;
     std::unique_ptr<Movie> movie_;
+    std::unique_ptr<KitDemo> kit_;
     std::shared_ptr<rt::DisplayObject> root_;
     std::shared_ptr<rt::TextField> caption_;
     std::weak_ptr<rt::DisplayObject> button_, ball_;

@@ -2,14 +2,15 @@
 //
 //   packgen --input assets/pack --config assets/config.xml --output build/pack
 //
-// writes the movies, pictures and tones listed in INPUT/pack.json, and the files that the
-// configuration names (sounds, cutscene pictures, hand clips, extra screen assets) with the
-// insects of the cutscenes, under OUTPUT (paths start with "assets/"); every movie written is read
-// back through the runtime's parser.
+// writes the movies, pictures and tones listed in INPUT/pack.json, the movie tables of
+// INPUT/movies/, and the files that the configuration names (sounds, cutscene pictures, hand
+// clips, extra screen assets) with the insects of the cutscenes, under OUTPUT (paths start with
+// "assets/"); every movie written is read back through the runtime's parser.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -81,8 +82,16 @@ void run(const fs::path& input, const fs::path& config, const fs::path& output) 
         packgen::writeTone(target(output, rel).string(), snd.at("name").get<std::string>(),
                            snd.at("ms").get<int>());
     }
-    for (const json& m : pack.value("movies", json::array())) {
-        fs::path tablePath = input / m.get<std::string>();
+    // The movie tables: those pack.json lists, then every table in INPUT/movies/ (by name).
+    std::vector<fs::path> tables;
+    for (const json& m : pack.value("movies", json::array())) tables.push_back(input / m.get<std::string>());
+    std::vector<fs::path> more;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(input / "movies", ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".json") more.push_back(entry.path());
+    std::sort(more.begin(), more.end());
+    tables.insert(tables.end(), more.begin(), more.end());
+    for (const fs::path& tablePath : tables) {
         json table;
         try {
             table = packgen::expandMovieTable(readJson(tablePath), cfg, edition);
