@@ -1,9 +1,33 @@
-// The scene the app runs. The game takes the demo's place here.
+// The scene the app runs: the game, or the runtime's demo with --scene demo.
 #include "demo_scene.h"
+#include "game_scene.h"
 #include "scene.h"
 
 namespace app {
 
-std::unique_ptr<Scene> makeScene() { return std::make_unique<DemoScene>(); }
+namespace {
+
+// Picks the scene by the options once they are known.
+class ChosenScene : public Scene {
+  public:
+    void boot(AppContext& ctx) override {
+        if (ctx.options.scene == "demo")
+            scene_ = std::make_unique<DemoScene>();
+        else
+            scene_ = std::make_unique<GameScene>();
+        scene_->boot(ctx);
+    }
+    void shutdown() override {
+        if (scene_) scene_->shutdown();
+        scene_.reset();
+    }
+
+  private:
+    std::unique_ptr<Scene> scene_;
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> makeScene() { return std::make_unique<ChosenScene>(); }
 
 }  // namespace app

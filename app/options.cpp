@@ -57,6 +57,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     auto* mouseOpt = cli.add_flag("--mouse", mouse, "mouse input events");
     touchOpt->excludes(mouseOpt);
     cli.add_option("--shots", o.shots, "folder for relative screenshot paths");
+    cli.add_option("--scene", o.scene, "what to run: game (default) or demo")
+        ->check(CLI::IsMember({"game", "demo"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

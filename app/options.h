@@ -16,8 +16,9 @@ struct Options {
     std::string device = "android";  // android | desktop | ios:MODEL
     int width = 1024, height = 768;
     std::optional<std::uint64_t> seed;
-    std::optional<bool> touch;  // unset: by device (touch on android and ios)
-    std::string shots;          // folder for relative screenshot paths ("" = current folder)
+    std::optional<bool> touch;   // unset: by device (touch on android and ios)
+    std::string shots;           // folder for relative screenshot paths ("" = current folder)
+    std::string scene = "game";  // game | demo (the runtime's demo scene)
 };
 
 // Parses argv. Returns the exit code to end with when the run must not go on (help printed: 0;

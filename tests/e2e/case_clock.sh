@@ -1,5 +1,6 @@
 # Headless runs on a virtual clock: waits take no real time, frames follow the frame rate.
 source "$(dirname "$0")/lib.sh" "$@"
+app_flags=(--scene demo)  # the runtime's demo scene
 
 start=$SECONDS
 run clock '

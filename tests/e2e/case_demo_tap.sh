@@ -1,5 +1,6 @@
 # A tap on the demo's button plays the tap sound, stores the count and changes the screen.
 source "$(dirname "$0")/lib.sh" "$@"
+app_flags=(--scene demo)  # the runtime's demo scene
 
 run tap '
 until trace msg="taps so far: 0"

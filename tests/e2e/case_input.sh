@@ -1,5 +1,6 @@
 # Keys, life cycle, dialogs and names: each script input is echoed, unknown targets fail the run.
 source "$(dirname "$0")/lib.sh" "$@"
+app_flags=(--scene demo)  # the runtime's demo scene
 
 run keys '
 key menu

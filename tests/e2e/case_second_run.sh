@@ -1,5 +1,6 @@
 # The tap count stored under --data-dir is read back by the next run.
 source "$(dirname "$0")/lib.sh" "$@"
+app_flags=(--scene demo)  # the runtime's demo scene
 
 run first '
 tap @button
@@ -18,7 +19,7 @@ lacks second '"msg":"taps so far: 0"'
 
 # Another data folder starts from nothing.
 set +e
-"$app" --headless --script "$work/second.txt" --trace "$work/fresh.jsonl" --data-dir "$work/other" 2>"$work/fresh.err"
+"$app" --headless "${app_flags[@]}" --script "$work/second.txt" --trace "$work/fresh.jsonl" --data-dir "$work/other" 2>"$work/fresh.err"
 rc=$?
 set -e
 expect_rc 0 fresh

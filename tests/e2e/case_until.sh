@@ -1,5 +1,6 @@
 # `until` waits for a record on the virtual clock; a miss ends the run with exit code 2.
 source "$(dirname "$0")/lib.sh" "$@"
+app_flags=(--scene demo)  # the runtime's demo scene
 
 run miss '
 echo a

@@ -10,6 +10,9 @@ fail() {
     exit 1
 }
 
+# Flags every run gets (a case may set it after sourcing, e.g. app_flags=(--scene demo)).
+app_flags=()
+
 # run NAME 'SCRIPT TEXT' [FLAGS...]: runs the app headless on the script; the trace goes to
 # $work/NAME.jsonl, stderr to $work/NAME.err; the exit code is left in $rc.
 run() {
@@ -18,7 +21,7 @@ run() {
     printf '%s\n' "$text" >"$work/$name.txt"
     set +e
     "$app" --headless --script "$work/$name.txt" --trace "$work/$name.jsonl" --data-dir "$work/data" \
-        --shots "$work" "$@" >"$work/$name.out" 2>"$work/$name.err"
+        --shots "$work" "${app_flags[@]}" "$@" >"$work/$name.out" 2>"$work/$name.err"
     rc=$?
     set -e
 }

@@ -1,0 +1,32 @@
+#include "game_scene.h"
+
+#include "game/TovinaAndroidCore.h"
+#include "game/model/AppContext.h"
+#include "game/utils/RandomSource.h"
+#include "runtime/core/runtime.h"
+#include "runtime/core/stage.h"
+#include "runtime/movie/class_space.h"
+
+namespace app {
+
+GameScene::GameScene() = default;
+
+GameScene::~GameScene() { shutdown(); }
+
+void GameScene::boot(AppContext& ctx) {
+    space_ = std::make_unique<rt::ClassSpace>();
+    context_ = std::make_unique<tovina::AppContext>();
+    tovina::RandomSource::seed(ctx.random());
+    root_ = tovina::CoreView::create<tovina::TovinaAndroidCore>();
+}
+
+void GameScene::shutdown() {
+    if (root_) {
+        if (root_->parent()) root_->parent()->removeChild(root_.get());
+        root_.reset();
+    }
+    context_.reset();
+    space_.reset();
+}
+
+}  // namespace app

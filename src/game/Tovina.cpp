@@ -1,0 +1,225 @@
+#include "game/Tovina.h"
+
+#include "game/control/AccController.h"
+#include "game/control/DeviceController_iOS.h"
+#include "game/interfaces/IDeviceTypeController.h"
+#include "game/interfaces/IScreenIndex.h"
+#include "game/model/GameModel.h"
+#include "game/model/LanguageModel.h"
+#include "game/model/ScreenSize.h"
+#include "game/params/DeviceTypeParams.h"
+#include "game/params/ExternalLinks.h"
+#include "game/utils/DeviceDetectUtils.h"
+#include "game/vobjects/SuspendVO.h"
+#include "runtime/core/stage.h"
+#include "runtime/services/platform.h"
+
+namespace tovina {
+
+namespace {
+
+enum Slot { kOrientation = 101, kSuspend };
+
+rt::Platform* platform() { return rt::Platform::currentOrNull(); }
+
+// Action styles of the prompt (the sheet facility's codes 1, 3 and 4).
+std::string actionStyle(int code) {
+    switch (code) {
+        case 1:
+            return "destructive";
+        case 4:
+            return "cancel";
+        default:
+            return "default";
+    }
+}
+
+}  // namespace
+
+Tovina::Tovina() = default;
+
+Tovina::~Tovina() {
+    if (auto* p = platform(); p && p->device) p->device->removeListenersOf(this);
+    if (auto* rt = rt::Runtime::currentOrNull()) rt->stage().removeListenersOf(this);
+}
+
+void Tovina::constructSteps() {
+    CoreView::constructSteps();
+    auto& stage = stageRef();
+    stage.setAlign("TL");
+    stage.setFrameRate(30);
+    if (auto* p = platform(); p && p->device) p->device->setKeepAwake(true);
+}
+
+void Tovina::init() {
+    // 1. The iOS device controller (the Android root replaces it).
+    _model->setDeviceTypeController(std::make_shared<DeviceController_iOS>());
+    // 2. The parallax limit follows the screen's shape, once.
+    if (auto& acc = _model->config->accelerometer)
+        acc->shiftMax.x -= ScreenSize::position().x - ScreenSize::marginX();
+    // 3. Quality by device class.
+    auto& stage = stageRef();
+    stage.setQuality(DeviceDetectUtils::performance == DeviceDetectUtils::PERFORMANCE_LOW ? "low" : "high");
+    // 4. Landscape only.
+    stage.addEventListener(rt::OrientationEvent::ORIENTATION_CHANGING,
+                           [this](rt::Event& e) {
+                               if (auto* o = dynamic_cast<rt::OrientationEvent*>(&e))
+                                   onOrientationChanging(*o);
+                           },
+                           {this, kOrientation});
+    // 5. The sheet facility has one look; 6. every sheet's result comes here.
+    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
+    _model->dialogClosedHandler = [self](int id, int index) {
+        if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogClosedHandler(id, index);
+    };
+    _model->dialogCancelledHandler = [self](int id) {
+        if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogCancelledHandler(id);
+    };
+    // 7.
+    CoreView::init();
+}
+
+void Tovina::onIntroComplete() {
+    CoreView::onIntroComplete();
+    if (auto* p = platform(); p && p->device)
+        p->device->addEventListener(rt::Device::SUSPEND, [this](rt::Event&) { suspendHandler(); },
+                                    {this, kSuspend});
+}
+
+void Tovina::rateAppDirectHandler() {
+    if (auto controller = _model->deviceTypeController())
+        controller->execute(DeviceTypeParams::RATE_REDIRECT);
+}
+
+void Tovina::setRateBox() {
+    if (LanguageModel::getInstance().isPolish()) {
+        rateTitle = "Jeśli podoba Ci się";
+        rateMessage = "Tovina i Wirblan \nwersja skrócona, \nproszę oceń ją na 5 gwiazdek :)";
+        rateNowLabel = "Ocenię teraz";
+        rateLaterLabel = "Ocenię później";
+        rateNeverLabel = "Nie pytaj więcej";
+    } else {
+        rateTitle = "If you like the story";
+        rateMessage = "Tovina and Grumbleshade \nLITE version, \nplease rate it 5 stars :)";
+        rateNowLabel = "Rate now";
+        rateLaterLabel = "Rate later";
+        rateNeverLabel = "Don't ask again";
+    }
+}
+
+void Tovina::rateAppHandler() {
+    if (_model->neverRateAgain) return;
+    cleanDialog();
+    auto* p = platform();
+    if (!p || !p->dialogs) return;
+    rt::DialogSpec spec;
+    spec.id = RATE_DIALOG_ID;
+    spec.title = rateTitle;
+    spec.message = rateMessage;
+    spec.actions = {
+        {rateNeverLabel, actionStyle(1)}, {rateNowLabel, actionStyle(3)}, {rateLaterLabel, actionStyle(4)}};
+    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
+    p->dialogs->onClosed = [self](int id, int index) {
+        if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogClosedHandler(id, index);
+    };
+    p->dialogs->onCancelled = [self](int id) {
+        if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogCancelledHandler(id);
+    };
+    p->dialogs->show(spec);
+    _dialog = true;
+}
+
+void Tovina::cleanDialog() { _dialog = false; }
+
+void Tovina::dialogClosedHandler(int id, int index) {
+    switch (id) {
+        case RATE_DIALOG_ID:
+            if (index == 0) {
+                _model->neverRateAgain = true;
+                updateRateSO(false);
+            } else if (index == 1) {
+                _model->neverRateAgain = true;
+                updateRateSO(true);
+            }
+            break;
+        case RESET_STARS_DIALOG_ID:
+            // A confirmation for an index that has closed meanwhile is dropped.
+            if (index == 0)
+                if (auto* index = openIndex()) index->resetStars();
+            break;
+        case STORE_DIALOG_ID:
+            if (index == 0)
+                if (auto controller = _model->deviceTypeController())
+                    controller->execute(DeviceTypeParams::STORE_REDIRECT);
+            break;
+        default:
+            break;
+    }
+    cleanDialog();
+}
+
+void Tovina::dialogCancelledHandler(int id) {
+    // Only the rate prompt's own cancel means "do not ask again".
+    if (id == RATE_DIALOG_ID) {
+        _model->neverRateAgain = true;
+        updateRateSO(false);
+    }
+    cleanDialog();
+}
+
+void Tovina::updateRateSO(bool rate) {
+    if (auto* p = platform(); p && p->storage) {
+        if (auto so = p->storage->getLocal(ExternalLinks::SO_URI + "/params", "/")) {
+            so->set("neverRateAgain", std::string(_model->neverRateAgain ? "1" : "0"));
+            so->flush();
+        }
+    }
+    if (rate) rateAppDirectHandler();
+}
+
+void Tovina::suspendHandler() {
+    if (!_suspendVO) _suspendVO = std::make_shared<SuspendVO>();
+    auto& acc = _model->accController;
+    _suspendVO->accelerometer = acc && acc->useAccelerometer();
+    if (_suspendVO->accelerometer) acc->setUseAccelerometer(false);
+}
+
+void Tovina::deactivateHandler() {
+    if (auto* p = platform()) {
+        if (p->device) p->device->setKeepAwake(false);
+        if (p->audio) p->audio->setGlobalVolume(0);
+    }
+    CoreView::deactivateHandler();
+    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
+    _stopTimer.start(STOP_DELAY, [self] {
+        if (auto s = self.lock()) static_cast<Tovina*>(s.get())->stopAppOnDeactivate();
+    });
+}
+
+void Tovina::stopAppOnDeactivate() {
+    stageRef().setFrameRate(0);
+    setVisible(false);
+}
+
+void Tovina::activateHandler() {
+    _stopTimer.cancel();
+    if (auto* p = platform()) {
+        if (p->device) p->device->setKeepAwake(true);
+        setVisible(true);
+        if (p->audio) p->audio->setGlobalVolume(1);
+    } else {
+        setVisible(true);
+    }
+    if (_suspendVO) {
+        if (auto& acc = _model->accController) acc->setUseAccelerometer(_suspendVO->accelerometer);
+        _suspendVO.reset();
+    }
+    CoreView::activateHandler();
+}
+
+void Tovina::onOrientationChanging(rt::OrientationEvent& e) {
+    if (e.afterOrientation == rt::Orientation::DEFAULT || e.afterOrientation == rt::Orientation::UPSIDE_DOWN)
+        e.preventDefault();
+}
+
+}  // namespace tovina

@@ -1,0 +1,176 @@
+// The shell's state machine with its real components: start-up through the intro, the title
+// screen to screen 1 through the cutscene and back, the direction rules of the cutscene, where a
+// step may lead, and deactivation in the middle of a screen change.
+#include "game/control/ScreenController.h"
+#include "game/events/GameDispatcher.h"
+#include "game/events/GameEvent.h"
+#include "game/model/GameModel.h"
+#include "game/params/FPSParams.h"
+#include "game/params/GameStates.h"
+#include "game/view/components/Cutscene.h"
+#include "root_fixture.h"
+
+namespace shell_test {
+namespace {
+
+using tovina::GameDispatcher;
+using tovina::GameEvent;
+using tovina::GameModel;
+using tovina::GameStates;
+
+void send(const char* type) {
+    GameEvent e(type);
+    GameDispatcher::getInstance().dispatchEvent(e);
+}
+
+int busCount(const World& w, std::size_t from, const std::string& type) {
+    int n = 0;
+    for (auto& r : w.since(from, "bus")) n += r.fields.value("type", "") == type;
+    return n;
+}
+
+class Flow : public ::testing::Test {
+  protected:
+    // Waits for the shell to settle on a screen (navigation unblocked, state MENU or SCREEN).
+    bool settle(double maxMs = 20000) {
+        return w.advanceUntil(
+            [&] {
+                const int s = w.root->state();
+                return !w.root->navigationBlocked() && (s == GameStates::MENU || s == GameStates::SCREEN);
+            },
+            maxMs);
+    }
+    bool inCutscene(double maxMs = 20000) {
+        return w.advanceUntil(
+            [&] { return w.root->state() == GameStates::CUTSCENE && !w.root->navigationBlocked(); }, maxMs);
+    }
+    int screenIndex() { return GameModel::getInstance().config->screenIndex(); }
+
+    World w;
+};
+
+TEST_F(Flow, StartUpWritesTheStatesInOrderAndTheBusIsDeafUntilTheIntroEnds) {
+    w.boot();
+    ASSERT_TRUE(w.advanceUntil([&] { return w.root->state() == GameStates::INTRO; }, 10000));
+    const auto m = w.mark();
+    send(GameEvent::STEP_NEXT);
+    send(GameEvent::SHOW_INDEX);
+    EXPECT_EQ(busCount(w, m, GameEvent::BLOCK_NAVIGATION), 0);
+    EXPECT_EQ(w.root->state(), GameStates::INTRO);
+    ASSERT_TRUE(settle(60000));
+    auto writes = w.of("state");
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes[0].fields, (nlohmann::json{{"from", 0}, {"to", 0}}));
+    EXPECT_EQ(writes[1].fields, (nlohmann::json{{"from", 0}, {"to", 1}}));
+    EXPECT_EQ(writes[2].fields, (nlohmann::json{{"from", 1}, {"to", 2}}));
+    EXPECT_EQ(w.stage().frameRate(), tovina::FPSParams::max);
+    EXPECT_EQ(w.root->intro(), nullptr) << "the intro is released at its end";
+}
+
+TEST_F(Flow, TitleToScreenOneThroughTheCutsceneAndBackWithTheBackKey) {
+    ASSERT_TRUE(w.bootToTitle());
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(screenIndex(), 0);
+
+    // Next on the title: blocked at once, the cutscene one frame later.
+    auto m = w.mark();
+    send(GameEvent::STEP_NEXT);
+    EXPECT_EQ(busCount(w, m, GameEvent::BLOCK_NAVIGATION), 1);
+    EXPECT_EQ(w.root->state(), GameStates::MENU);
+    w.runtime.runFrames(1);
+    EXPECT_EQ(w.root->state(), GameStates::CUTSCENE);
+    ASSERT_TRUE(inCutscene());
+    EXPECT_EQ(busCount(w, m, GameEvent::UNBLOCK_NAVIGATION), 1);
+
+    // Next again: the direction it came by leads on to screen 1.
+    m = w.mark();
+    send(GameEvent::STEP_NEXT);
+    EXPECT_EQ(screenIndex(), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(w.root->state(), GameStates::SCREEN);
+    EXPECT_EQ(w.root->prevState(), GameStates::SCREEN) << "the state was written twice with the same value";
+    EXPECT_EQ(busCount(w, m, GameEvent::BLOCK_NAVIGATION), 2);
+    EXPECT_EQ(busCount(w, m, GameEvent::UNBLOCK_NAVIGATION), 1);
+    ASSERT_TRUE(w.root->cutscene());
+    EXPECT_EQ(w.root->cutscene()->parent(), nullptr) << "the cutscene left its layer";
+
+    // Back on screen 1 leads into the previous cutscene; Back again returns to the title.
+    m = w.mark();
+    EXPECT_FALSE(w.stage().keyDown(rt::Keys::BACK));
+    EXPECT_EQ(busCount(w, m, GameEvent::BLOCK_NAVIGATION), 1);
+    EXPECT_FALSE(w.stage().keyDown(rt::Keys::BACK)) << "a second Back during the transition";
+    EXPECT_EQ(busCount(w, m, GameEvent::BLOCK_NAVIGATION), 1) << "does nothing";
+    ASSERT_TRUE(inCutscene());
+    w.stage().keyDown(rt::Keys::BACK);
+    EXPECT_EQ(screenIndex(), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(w.root->state(), GameStates::MENU);
+    EXPECT_EQ(w.exits, 0);
+}
+
+TEST_F(Flow, TheOtherDirectionReturnsToTheScreenTheCutsceneCameFrom) {
+    ASSERT_TRUE(w.bootToTitle());
+    ASSERT_TRUE(settle());
+    send(GameEvent::STEP_NEXT);
+    ASSERT_TRUE(inCutscene());
+    send(GameEvent::STEP_PREV);
+    EXPECT_EQ(screenIndex(), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(w.root->state(), GameStates::MENU);
+    EXPECT_EQ(w.root->prevState(), GameStates::MENU);
+}
+
+TEST_F(Flow, StepsDuringAScreenChangeAreIgnored) {
+    ASSERT_TRUE(w.bootToTitle());
+    ASSERT_TRUE(settle());
+    send(GameEvent::STEP_NEXT);
+    ASSERT_TRUE(inCutscene());
+    send(GameEvent::STEP_NEXT);
+    send(GameEvent::STEP_NEXT);  // while the hands take the cutscene away
+    w.runtime.runFrames(3);
+    send(GameEvent::STEP_NEXT);
+    EXPECT_EQ(screenIndex(), 1) << "one step only";
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(screenIndex(), 1);
+}
+
+TEST_F(Flow, DeactivationInTheCutsceneFreezesNoScreenAndTheFlowGoesOn) {
+    ASSERT_TRUE(w.bootToTitle());
+    ASSERT_TRUE(settle());
+    send(GameEvent::STEP_NEXT);
+    ASSERT_TRUE(inCutscene());
+    w.platform.device->deactivate();
+    w.runtime.advance(2000);
+    w.platform.device->activate();
+    send(GameEvent::STEP_NEXT);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(screenIndex(), 1);
+    // And on the running screen: frozen at deactivation, running again after activation.
+    auto& vo = w.root->screenController()->vo();
+    ASSERT_TRUE(vo);
+    EXPECT_EQ(vo->state(), tovina::ScreenState::ACTIVE);
+    w.platform.device->deactivate();
+    EXPECT_EQ(vo->state(), tovina::ScreenState::FROZEN);
+    w.platform.device->activate();
+    EXPECT_EQ(vo->state(), tovina::ScreenState::ACTIVE);
+}
+
+// Where a step from a screen leads: the nearest screen with a class that way; next stops at the
+// last story screen of the edition; no step leads to an empty slot.
+TEST(StepTargets, NearestFilledSlotInTheDirection) {
+    World w(withClassMovie(classMovie({"GameScreen_03_i2"})));
+    auto* probe = &w.boot();
+    ASSERT_TRUE(w.advanceUntil([&] { return w.traceLine("+ ANDROID INIT") != nullptr; }, 10000));
+    struct Case {
+        int from, direction, expected;
+    } cases[] = {
+        {0, tovina::CoreView::NEXT, 1},  {1, tovina::CoreView::PREV, 0},  {0, tovina::CoreView::PREV, -1},
+        {2, tovina::CoreView::NEXT, 4},  {4, tovina::CoreView::PREV, 2},  {6, tovina::CoreView::NEXT, 7},
+        {7, tovina::CoreView::NEXT, -1}, {20, tovina::CoreView::PREV, 7}, {20, tovina::CoreView::NEXT, -1},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(probe->stepTarget(c.from, c.direction), c.expected) << c.from << " dir " << c.direction;
+}
+
+}  // namespace
+}  // namespace shell_test
