@@ -155,7 +155,8 @@ void SoundElement::fadeStep() {
         return;
     }
     double elapsed = rt::Runtime::current().now() - fadeStart_;
-    if (elapsed >= fadeMs_) {
+    // A rest below the clock's resolution would never pass: the fade ends here.
+    if (elapsed >= fadeMs_ - 1e-6) {
         channel->setVolume(fadeTo_);
         endFade(true);
         return;
