@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -91,6 +92,11 @@ void run(const fs::path& input, const fs::path& config, const fs::path& output) 
         if (entry.is_regular_file() && entry.path().extension() == ".json") more.push_back(entry.path());
     std::sort(more.begin(), more.end());
     tables.insert(tables.end(), more.begin(), more.end());
+    // Tables that name the same movie file make one movie together (their symbols and sounds in
+    // table order; at most one of them names the root).
+    std::vector<std::string> files;
+    std::map<std::string, json> movies;
+    std::map<std::string, std::string> sources;
     for (const fs::path& tablePath : tables) {
         json table;
         try {
@@ -101,12 +107,29 @@ void run(const fs::path& input, const fs::path& config, const fs::path& output) 
             throw std::runtime_error(tablePath.string() + ": " + e.what());
         }
         std::string rel = table.at("file").get<std::string>();
+        auto [it, fresh] = movies.try_emplace(rel, table);
+        if (fresh) {
+            files.push_back(rel);
+            sources[rel] = tablePath.string();
+            continue;
+        }
+        json& movie = it->second;
+        sources[rel] += ", " + tablePath.string();
+        if (table.contains("root")) {
+            if (movie.contains("root") && movie["root"] != table["root"])
+                throw std::runtime_error(sources[rel] + ": two roots for " + rel);
+            movie["root"] = table["root"];
+        }
+        for (const char* list : {"symbols", "sounds"})
+            for (const json& e : table.value(list, json::array())) movie[list].push_back(e);
+    }
+    for (const std::string& rel : files) {
         claim(rel);
         fs::path file = target(output, rel);
         try {
-            packgen::writeMovie(table, file.string());
+            packgen::writeMovie(movies[rel], file.string());
         } catch (const std::exception& e) {
-            throw std::runtime_error(tablePath.string() + ": " + e.what());
+            throw std::runtime_error(sources[rel] + ": " + e.what());
         }
         verifyMovie(file, rel);
     }
