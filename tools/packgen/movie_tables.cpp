@@ -179,14 +179,14 @@ struct Expander {
                                             {"from", frame},
                                             {"to", frame},
                                             {"depth", 1},
-                                            {"x", 60},
+                                            {"x", 150},
                                             {"y", 676}});
             }
         }
         if (frame == 0) throw std::runtime_error("the configuration names no narration");
         clip["frames"] = frame;
         clip["children"].push_back(
-            {{"symbol", "LectorBubble"}, {"name", "dymek_mc"}, {"depth", 2}, {"x", 30}, {"y", 700}});
+            {{"symbol", "LectorBubble"}, {"name", "dymek_mc"}, {"depth", 2}, {"x", 118}, {"y", 700}});
         add({{"name", "LectorText__plate"},
              {"kind", "shape"},
              {"fills",
