@@ -62,6 +62,7 @@ void CutsceneInsect::clipLoaded() {
         return;
     }
     _container = rt::make<rt::Sprite>();
+    _container->setName(CONTAINER_NAME);
     _container->addChild(_insectClip);
     _insectClip->gotoAndStop(1);
     if (!_documentLoader) _documentLoader = std::make_unique<rt::TextLoader>();

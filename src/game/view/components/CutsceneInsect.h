@@ -42,6 +42,7 @@ class CutsceneInsect : public rt::EventDispatcher,
     static constexpr const char* MOTION_NS = rt::MOTION_NS;
     static constexpr const char* FOLDER = "assets/motion/";
     static constexpr const char* SOUND_GROUP = "insects";
+    static constexpr const char* CONTAINER_NAME = "insect";
     static constexpr double RESTART_DELAY = 1000;  // ms between two motions
     static constexpr double HIDE_TIME = 0.5;       // s
 
