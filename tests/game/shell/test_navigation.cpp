@@ -424,10 +424,10 @@ TEST_F(NavigationTest, StandInArtworkOfThePackFitsTheBarAndTheGate) {
     const char* build = std::getenv("TOVINA_BUILD_DIR");
     const std::filesystem::path root =
         build ? std::filesystem::path(build) / "pack" : std::filesystem::path();
-    if (!build || !std::filesystem::exists(root / "assets/navigation.tvm")) GTEST_SKIP() << "no pack";
+    if (!build || !std::filesystem::exists(root / "assets/all_demo.tvm")) GTEST_SKIP() << "no pack";
     rt::ClassSpace pack;  // the newest class space is the current one
     std::string error;
-    ASSERT_TRUE(pack.loadFile(root.string(), "assets/navigation.tvm", &error)) << error;
+    ASSERT_TRUE(pack.loadFile(root.string(), "assets/all_demo.tvm", &error)) << error;
 
     makeBar();
     layOut(GameStates::MENU);
