@@ -310,6 +310,8 @@ void CoreView::onIntroComplete() {
                                     [this](rt::Event&) {
                                         if (_deactivated) return;
                                         _deactivated = true;
+                                        // Taken before any step stops them.
+                                        _clipsPlayedAtDeactivation = MovieClipController::playing();
                                         deactivateHandler();
                                     },
                                     {this, kDeactivate});
@@ -322,7 +324,6 @@ void CoreView::onIntroComplete() {
 }
 
 void CoreView::deactivateHandler() {
-    _clipsPlayedAtDeactivation = MovieClipController::playing();
     MovieClipController::stop();
     auto& stage = stageRef();
     stage.setFocus(this);
