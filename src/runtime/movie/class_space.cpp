@@ -86,8 +86,11 @@ bool ClassSpace::registerClass(const std::string& name, Constructor ctor, bool t
 bool ClassSpace::isProgramClass(const std::string& name) { return registry().count(name) != 0; }
 
 void ClassSpace::add(MovieData movie, const std::string& assetRoot) {
+    // The same movie loaded again (a reused asset) keeps its first definitions quietly.
+    const bool reload = !movie.file.empty() && !loadedFiles_.insert(movie.file).second;
     for (SymbolData& s : movie.symbols) {
         if (auto it = symbols_.find(s.name); it != symbols_.end()) {
+            if (reload) continue;
             trace("class space: symbol \"" + s.name + "\" of " + where(s.file, s.line) +
                   " ignored; first defined at " + where(it->second.file, it->second.line));
             continue;

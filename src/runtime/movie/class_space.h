@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -95,6 +96,7 @@ class ClassSpace : public SymbolFactory {
     void placeFrameOne(DisplayObjectContainer& owner, const Timeline& t);
 
     std::map<std::string, SymbolData> symbols_;
+    std::set<std::string> loadedFiles_;
     std::map<std::string, SoundSymbol> sounds_;
     TimelineFactory timelineFactory_{*this};
     std::vector<std::string> building_;  // symbols under construction (recursion guard)

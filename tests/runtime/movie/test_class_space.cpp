@@ -235,6 +235,20 @@ TEST_F(ClassSpaceTest, ShapesBitmapsAndTextComeFromTheData) {
     EXPECT_EQ(space.soundFile("nope"), "");
 }
 
+TEST_F(ClassSpaceTest, ReloadingTheSameMovieIsQuiet) {
+    const char* text = R"(<movie>
+<symbol name="Again" kind="text"><text>one</text></symbol>
+</movie>)";
+    for (int i = 0; i < 2; ++i) {
+        std::string err;
+        auto m = rt::parseMovie(text, "again.tvm", &err);
+        ASSERT_TRUE(m) << err;
+        space.add(std::move(*m), "");
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<rt::TextField>(space.instantiate("Again")));
+    EXPECT_FALSE(log.has("\"Again\" of again.tvm:2 ignored"));
+}
+
 TEST_F(ClassSpaceTest, SymbolPlacingItselfIsCutOff) {
     auto loop = space.instantiateAs<MovieClip>("Loop");
     ASSERT_TRUE(loop);
