@@ -210,11 +210,16 @@ void Tovina::activateHandler() {
     } else {
         setVisible(true);
     }
-    if (_suspendVO) {
-        if (auto& acc = _model->accController) acc->setUseAccelerometer(_suspendVO->accelerometer);
-        _suspendVO.reset();
-    }
+    restoreSuspended();
     CoreView::activateHandler();
+}
+
+void Tovina::activatedWhileActive() { restoreSuspended(); }
+
+void Tovina::restoreSuspended() {
+    if (!_suspendVO) return;
+    if (auto& acc = _model->accController) acc->setUseAccelerometer(_suspendVO->accelerometer);
+    _suspendVO.reset();
 }
 
 void Tovina::onOrientationChanging(rt::OrientationEvent& e) {

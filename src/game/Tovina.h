@@ -50,10 +50,13 @@ class Tovina : public CoreView {
     void rateAppHandler() override;
     void deactivateHandler() override;
     void activateHandler() override;
+    void activatedWhileActive() override;
 
     void cleanDialog();
     void updateRateSO(bool rate);
     void suspendHandler();
+    // The accelerometer use recorded at a suspend comes back (once).
+    void restoreSuspended();
     virtual void stopAppOnDeactivate();
     void onOrientationChanging(rt::OrientationEvent& e);
 

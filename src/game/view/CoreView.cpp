@@ -301,7 +301,10 @@ void CoreView::onIntroComplete() {
         // first remembered.
         p->device->addEventListener(rt::Event::ACTIVATE,
                                     [this](rt::Event&) {
-                                        if (!_deactivated) return;
+                                        if (!_deactivated) {
+                                            activatedWhileActive();
+                                            return;
+                                        }
                                         _deactivated = false;
                                         activateHandler();
                                     },

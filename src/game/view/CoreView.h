@@ -78,6 +78,8 @@ class CoreView : public rt::Sprite {
     void onIntroStopped();
     virtual void deactivateHandler();
     virtual void activateHandler();
+    // An activation notice with no deactivation to undo.
+    virtual void activatedWhileActive() {}
     void loadNext();
     void loadPrev();
     void step(int direction);

@@ -1,6 +1,7 @@
 // The device layer of the root: the rate prompt and its stored choice, the routing of sheet
 // results, the orientation lock, deactivation and activation with the 500 ms stop and the sound
 // mutes, suspend, and the hardware keys.
+#include "game/control/AccController.h"
 #include "game/control/MovieClipController.h"
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameEvent.h"
@@ -302,6 +303,28 @@ TEST(Deactivation, NoticesBeforeTheIntroEndsOnlyCountAsTheFirstActivation) {
     EXPECT_EQ(w.stage().frameRate(), 30);
     EXPECT_TRUE(w.root->visible());
     EXPECT_TRUE(w.root->wasFirstActivated());
+}
+
+TEST(Suspend, TheAccelerometerIsOffUntilTheNextActivation) {
+    World w;
+    ASSERT_TRUE(w.bootToTitle());
+    auto& acc = *GameModel::getInstance().accController;
+    acc.setUseAccelerometer(true);
+    w.platform.device->suspend();
+    EXPECT_FALSE(acc.useAccelerometer());
+    w.platform.device->deactivate();
+    w.runtime.advance(100);
+    w.platform.device->activate();
+    EXPECT_TRUE(acc.useAccelerometer());
+    // Without a deactivation in between the next activation still brings it back, once.
+    w.platform.device->suspend();
+    w.platform.device->activate();
+    EXPECT_TRUE(acc.useAccelerometer());
+    // A suspend while it is off changes nothing.
+    acc.setUseAccelerometer(false);
+    w.platform.device->suspend();
+    w.platform.device->activate();
+    EXPECT_FALSE(acc.useAccelerometer());
 }
 
 // ---- Hardware keys ---------------------------------------------------------------------------
