@@ -118,7 +118,7 @@ void ScreenIndex::resetStars() {
         button->setEnabled(false);
         auto life = lifeToken();
         FrameController::getInstance().addNextFrameFunction([this, life, button] {
-            if (life.expired() || _disposed) return;
+            if (life.expired() || _disposed || _resetStarsButton != button) return;
             rt::TweenOptions opts;
             opts.onComplete = [this, life, button] {
                 if (life.expired()) return;
