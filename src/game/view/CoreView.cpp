@@ -1,5 +1,6 @@
 #include "game/view/CoreView.h"
 
+#include "game/control/ExternalScreenController.h"
 #include "game/control/FrameController.h"
 #include "game/control/FrameTicker.h"
 #include "game/control/MovieClipController.h"
@@ -27,6 +28,7 @@
 #include "game/view/KitClasses.h"
 #include "game/view/components/Cutscene.h"
 #include "game/view/components/NavigationContainer.h"
+#include "game/view/components/ScreenIndex.h"
 #include "game/view/components/ZubriIntro.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
@@ -366,6 +368,10 @@ void CoreView::loadPrev() { step(PREV); }
 
 void CoreView::step(int direction) {
     if (_navigationBlocked) return;  // a transition is under way
+    // Over the index (and before the title) a step leads nowhere; it does not block the bar.
+    if (_state != GameStates::MENU && _state != GameStates::SCREEN && _state != GameStates::CUTSCENE &&
+        _state != GameStates::EXTERNAL_SCREEN)
+        return;
     auto& config = *_model->config;
     const bool onScreen = _state == GameStates::MENU || _state == GameStates::SCREEN;
     // Never towards a screen this edition has no class for.
@@ -397,8 +403,6 @@ void CoreView::step(int direction) {
         case GameStates::EXTERNAL_SCREEN:
             if (_externalScreenController) _externalScreenController->hide();
             _model->containers->addChildAt(_screenContainer, 0);
-            break;
-        default:
             break;
     }
 }
@@ -488,6 +492,12 @@ void CoreView::cutsceneOutHandler() {
     MovieClipController::play();
 }
 
+std::shared_ptr<rt::DisplayObject> CoreView::makeScreenIndex() { return rt::make<ScreenIndex>(); }
+
+std::shared_ptr<IExternalScreenController> CoreView::makeExternalScreenController() {
+    return std::make_shared<ExternalScreenController>(*_dispatcher);
+}
+
 IScreenIndex* CoreView::openIndex() const { return dynamic_cast<IScreenIndex*>(_screenIndex.get()); }
 
 void CoreView::showIndexButtonHandler() {
@@ -513,7 +523,7 @@ void CoreView::showIndexButtonHandler() {
         setState(_prevState);
         return;
     }
-    // Without an index in this build there is nothing to open.
+    // Without an index there is nothing to open.
     if (!_screenIndex) {
         _screenIndex = makeScreenIndex();
         if (!openIndex()) {
@@ -600,7 +610,7 @@ void CoreView::resetStars() {
 void CoreView::showExternal(int screenID) {
     if (_state != GameStates::MENU && _state != GameStates::SCREEN) return;
     if (!_externalScreenController) _externalScreenController = makeExternalScreenController();
-    if (!_externalScreenController) return;  // no external screens in this build
+    if (!_externalScreenController) return;
     _screenController->freeze();
     setState(GameStates::EXTERNAL_SCREEN);
     if (!_externalScreenContainter) _externalScreenContainter = rt::make<rt::Sprite>();

@@ -104,10 +104,10 @@ class CoreView : public rt::Sprite {
     void updateNavigation();
     void setState(int value);
 
-    // The index overlay and the external screen controller (null while this build has none). The
-    // index object must also implement IScreenIndex.
-    virtual std::shared_ptr<rt::DisplayObject> makeScreenIndex() { return nullptr; }
-    virtual std::shared_ptr<IExternalScreenController> makeExternalScreenController() { return nullptr; }
+    // The index overlay (a display object that also implements IScreenIndex) and the external
+    // screen controller; null makes the shell go without them.
+    virtual std::shared_ptr<rt::DisplayObject> makeScreenIndex();
+    virtual std::shared_ptr<IExternalScreenController> makeExternalScreenController();
 
     // The index while it is open, as the shell sees it.
     IScreenIndex* openIndex() const;

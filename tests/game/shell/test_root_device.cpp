@@ -329,15 +329,26 @@ TEST(Suspend, TheAccelerometerIsOffUntilTheNextActivation) {
 
 // ---- Hardware keys ---------------------------------------------------------------------------
 
-TEST(Keys, BackOnTheTitleExitsAndEveryDefaultIsPrevented) {
+TEST(Keys, MenuAndSearchToggleTheIndexBackExitsOnlyOnTheTitle) {
     World w;
     ASSERT_TRUE(w.bootToTitle());
     ASSERT_EQ(w.root->state(), GameStates::MENU);
+    auto settled = [&](int state) {
+        return w.advanceUntil([&] { return w.root->state() == state && !w.root->navigationBlocked(); },
+                              10000);
+    };
+    EXPECT_FALSE(w.stage().keyDown(65)) << "every default is prevented";
     EXPECT_FALSE(w.stage().keyDown(rt::Keys::MENU));
+    EXPECT_EQ(w.root->state(), GameStates::INDEX);
+    ASSERT_TRUE(settled(GameStates::INDEX));
+    EXPECT_FALSE(w.stage().keyDown(rt::Keys::BACK));
+    EXPECT_EQ(w.exits, 0) << "Back with the index open";
+    EXPECT_EQ(w.root->state(), GameStates::INDEX);
     EXPECT_FALSE(w.stage().keyDown(rt::Keys::SEARCH));
-    EXPECT_FALSE(w.stage().keyDown(65));
+    EXPECT_EQ(w.root->state(), GameStates::MENU);
+    ASSERT_TRUE(
+        w.advanceUntil([&] { return !w.root->screenIndex() && !w.root->navigationBlocked(); }, 10000));
     EXPECT_EQ(w.exits, 0);
-    EXPECT_EQ(w.root->state(), GameStates::MENU) << "no index in this build: Menu opens nothing";
     EXPECT_FALSE(w.stage().keyDown(rt::Keys::BACK));
     EXPECT_EQ(w.exits, 1);
     EXPECT_EQ(w.of("exit").size(), 1u);

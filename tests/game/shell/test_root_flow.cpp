@@ -134,6 +134,22 @@ TEST_F(Flow, StepsDuringAScreenChangeAreIgnored) {
     EXPECT_EQ(screenIndex(), 1);
 }
 
+TEST_F(Flow, AStepOverTheOpenIndexDoesNotBlockTheNavigation) {
+    ASSERT_TRUE(w.bootToTitle());
+    ASSERT_TRUE(settle());
+    w.stage().keyDown(rt::Keys::MENU);
+    ASSERT_TRUE(w.advanceUntil(
+        [&] { return w.root->state() == GameStates::INDEX && !w.root->navigationBlocked(); }, 10000));
+    const auto m = w.mark();
+    send(GameEvent::STEP_NEXT);  // a button of the screen underneath
+    send(GameEvent::STEP_PREV);
+    EXPECT_EQ(busCount(w, m, GameEvent::BLOCK_NAVIGATION), 0);
+    EXPECT_FALSE(w.root->navigationBlocked());
+    w.stage().keyDown(rt::Keys::MENU);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(w.root->state(), GameStates::MENU);
+}
+
 TEST_F(Flow, DeactivationInTheCutsceneFreezesNoScreenAndTheFlowGoesOn) {
     ASSERT_TRUE(w.bootToTitle());
     ASSERT_TRUE(settle());

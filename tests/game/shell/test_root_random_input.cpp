@@ -36,7 +36,9 @@ TEST_P(RandomInput, NoCrashAndStarProgressNeverLost) {
     const std::string pack = generatedPack();
     if (pack.empty()) GTEST_SKIP() << "the generated pack is not built";
     World w(onPack(pack));
-    std::mt19937_64 rng(GetParam());
+    // TOVINA_RANDOM_SEED replaces the seed (to explore), TOVINA_RANDOM_MS the length.
+    const char* seedText = std::getenv("TOVINA_RANDOM_SEED");
+    std::mt19937_64 rng(seedText ? std::strtoull(seedText, nullptr, 10) : GetParam());
     auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
     auto between = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     auto point = [&] {
@@ -110,9 +112,14 @@ TEST_P(RandomInput, NoCrashAndStarProgressNeverLost) {
         std::printf("records %zu frames %llu state %d screens %zu\n", w.records.size(),
                     (unsigned long long)w.runtime.frameCount(), w.root->state(),
                     w.matching("state", {{"to", 3}}).size());
-    // The application is still alive and answers.
+    if (std::getenv("TOVINA_RANDOM_DUMP"))
+        for (std::size_t i = std::size_t(0); i < w.records.size(); ++i)
+            std::printf("%.0f %s %s\n", w.records[i].t, w.records[i].kind.c_str(),
+                        w.records[i].fields.dump().c_str());
+    // Left alone, the application settles: no transition is left hanging.
+    EXPECT_TRUE(w.advanceUntil([&] { return !w.root->navigationBlocked(); }, 30000))
+        << "navigation still blocked in state " << w.root->state();
     EXPECT_TRUE(w.root->supported());
-    EXPECT_GE(w.root->state(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, ::testing::Values(1u, 2u, 3u));
