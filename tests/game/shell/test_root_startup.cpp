@@ -207,6 +207,29 @@ TEST(Startup, UnsupportedDeviceBuildsNothing) {
     EXPECT_EQ(w.stage().frameRate(), 30);
 }
 
+// The quality follows the device class; the parallax limit loses the wide screen's extra offset.
+TEST(Startup, QualityByDeviceClass) {
+    for (auto [device, quality] : {std::pair{"android", "low"}, std::pair{"ios:iPad4,1", "high"}}) {
+        World w(onDevice(device));
+        w.boot();
+        ASSERT_TRUE(w.advanceUntil([&] { return w.traceLine("+ ANDROID INIT") != nullptr; }, 10000));
+        EXPECT_EQ(w.stage().quality(), quality) << device;
+    }
+}
+
+TEST(Startup, ParallaxLimitLoweredByTheScreenOffsetLessItsMargin) {
+    auto shiftMaxX = [](int width, int height) {
+        World w(sized(width, height));
+        w.boot();
+        EXPECT_TRUE(w.advanceUntil([&] { return w.traceLine("+ ANDROID INIT") != nullptr; }, 10000));
+        return GameModel::getInstance().config->accelerometer->shiftMax.x;
+    };
+    const double base = shiftMaxX(1024, 768);
+    EXPECT_DOUBLE_EQ(shiftMaxX(2048, 1536), base);
+    EXPECT_DOUBLE_EQ(shiftMaxX(1366, 768), base - (171 - 107));  // offset 171, margin 107
+    EXPECT_DOUBLE_EQ(shiftMaxX(960, 640), base - 64);            // offset 64, no margin
+}
+
 // The screen measurement and the black frame around the visible area.
 struct SizeCase {
     int w, h;
