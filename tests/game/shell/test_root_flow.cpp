@@ -8,6 +8,7 @@
 #include "game/params/FPSParams.h"
 #include "game/params/GameStates.h"
 #include "game/view/components/Cutscene.h"
+#include "game/view/components/NavigationContainer.h"
 #include "root_fixture.h"
 
 namespace shell_test {
@@ -65,6 +66,15 @@ TEST_F(Flow, StartUpWritesTheStatesInOrderAndTheBusIsDeafUntilTheIntroEnds) {
     EXPECT_EQ(writes[2].fields, (nlohmann::json{{"from", 1}, {"to", 2}}));
     EXPECT_EQ(w.stage().frameRate(), tovina::FPSParams::max);
     EXPECT_EQ(w.root->intro(), nullptr) << "the intro is released at its end";
+    // The layers, bottom to top: story screen, star bar, cutscene, navigation bar.
+    auto& layers = *GameModel::getInstance().containers;
+    ASSERT_EQ(layers.numChildren(), 4);
+    EXPECT_EQ(layers.getChildAt(0), w.root->screenContainer());
+    EXPECT_EQ(layers.getChildAt(1), w.root->starsBarContainer());
+    EXPECT_EQ(layers.getChildAt(2), w.root->cutsceneContainer());
+    EXPECT_EQ(layers.getChildAt(3).get(),
+              static_cast<rt::DisplayObject*>(w.root->navigationContainer().get()));
+    EXPECT_EQ(layers.parent(), w.root.get());
 }
 
 TEST_F(Flow, TitleToScreenOneThroughTheCutsceneAndBackWithTheBackKey) {
@@ -140,6 +150,11 @@ TEST_F(Flow, AStepOverTheOpenIndexDoesNotBlockTheNavigation) {
     w.stage().keyDown(rt::Keys::MENU);
     ASSERT_TRUE(w.advanceUntil(
         [&] { return w.root->state() == GameStates::INDEX && !w.root->navigationBlocked(); }, 10000));
+    // The index sits directly below the navigation bar.
+    auto& layers = *GameModel::getInstance().containers;
+    ASSERT_TRUE(w.root->screenIndex());
+    EXPECT_EQ(layers.getChildIndex(w.root->screenIndex().get()) + 1,
+              layers.getChildIndex(w.root->navigationContainer().get()));
     const auto m = w.mark();
     send(GameEvent::STEP_NEXT);  // a button of the screen underneath
     send(GameEvent::STEP_PREV);
