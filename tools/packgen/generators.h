@@ -12,6 +12,10 @@
 
 #include "packgen/edition_config.h"
 
+namespace rt {
+class BitmapData;
+}
+
 namespace packgen {
 
 // Writes a movie file from a movie table (see assets/pack/README.md). Throws std::runtime_error
@@ -32,6 +36,20 @@ std::vector<std::pair<std::string, int>> segmentLabels(const std::vector<int>& e
 // a pale plate (the first line larger). `jpeg` picks the format.
 void writeImage(const std::string& path, int width, int height, std::uint32_t rgb, bool jpeg,
                 const std::vector<std::string>& lines = {});
+
+// A picture of labelled boxes (see assets/pack/README.md, "grids"): a fill, one box per cell of a
+// grid given by its column and row edges, and free boxes, each with lines of text; a locked box is
+// greyed and hatched. `spec` is one entry of pack.json "grids" (with "like" already resolved).
+void writeGridPicture(const std::string& path, const nlohmann::json& spec, bool jpeg);
+
+// Writes `image` as PNG or JPEG; throws on a fault.
+void saveImage(rt::BitmapData& image, const std::string& path, bool jpeg);
+
+// Draws `lines` centred on a pale plate of width `w` with its top-left corner at (x, y) into
+// `image`, the first line larger; the plate is linesHeight(size, lines.size()) high.
+void drawLines(rt::BitmapData& image, double x, double y, double w, double size,
+               const std::vector<std::string>& lines);
+double linesHeight(double size, std::size_t count);
 
 // A tone of `ms` milliseconds encoded as MP3: one note, or for longer tones a repeated figure of
 // four notes, pitched from a hash of `name`.

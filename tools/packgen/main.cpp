@@ -2,7 +2,7 @@
 //
 //   packgen --input assets/pack --config assets/config.xml --output build/pack
 //
-// writes the movies, pictures and tones listed in INPUT/pack.json, the movie tables of
+// writes the movies, pictures, grid pictures and tones listed in INPUT/pack.json, the movie tables of
 // INPUT/movies/, and the files that the configuration names (sounds, cutscene pictures, hand
 // clips, extra screen assets) with the insects of the cutscenes, under OUTPUT (paths start with
 // "assets/"); every movie written is read back through the runtime's parser.
@@ -76,6 +76,28 @@ void run(const fs::path& input, const fs::path& config, const fs::path& output) 
         packgen::writeImage(
             target(output, rel).string(), img.at("width").get<int>(), img.at("height").get<int>(),
             packgen::parseColor(img.value("color", std::string("#808080"))), ext == ".jpg", lines);
+    }
+    // Grid pictures; "like" starts from an earlier one (its keys, then this entry's over them).
+    std::map<std::string, json> grids;
+    for (json grid : pack.value("grids", json::array())) {
+        std::string rel = grid.at("file").get<std::string>();
+        if (grid.contains("like")) {
+            auto base = grids.find(grid["like"].get<std::string>());
+            if (base == grids.end()) throw std::runtime_error(rel + ": \"like\" names no earlier grid");
+            json merged = base->second;
+            grid.erase("like");
+            for (auto& [key, value] : grid.items()) merged[key] = value;
+            grid = std::move(merged);
+        }
+        claim(rel);
+        std::string ext = fs::path(rel).extension().string();
+        if (ext != ".png" && ext != ".jpg") throw std::runtime_error(rel + ": images are .png or .jpg");
+        try {
+            packgen::writeGridPicture(target(output, rel).string(), grid, ext == ".jpg");
+        } catch (const json::exception& e) {
+            throw std::runtime_error(rel + ": " + e.what());
+        }
+        grids[rel] = grid;
     }
     for (const json& snd : pack.value("sounds", json::array())) {
         std::string rel = snd.at("file").get<std::string>();

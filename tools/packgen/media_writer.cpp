@@ -45,40 +45,52 @@ void writeImage(const std::string& path, int width, int height, std::uint32_t rg
     }
     image.touch();
     if (!lines.empty()) {
-        // The lines centred on a pale plate, the first one larger.
         const double size = std::clamp(height / 12.0, 10.0, 40.0);
-        const double lineH = size * 1.4;
         const double plateW = std::min(width - 2.0 * frame, std::max(width * 0.7, 40.0));
-        const double plateH = lineH * (static_cast<double>(lines.size()) + 0.4) + size * 0.4;
-        auto root = rt::make<rt::Sprite>();
-        auto plate = rt::make<rt::Shape>();
-        plate->graphics().beginFill(0xFFFFFF, 0.85);
-        plate->graphics().drawRect((width - plateW) / 2, (height - plateH) / 2, plateW, plateH);
-        plate->graphics().endFill();
-        root->addChild(plate);
-        double y = (height - plateH) / 2 + size * 0.3;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            auto t = rt::make<rt::TextField>();
-            t->setText(lines[i]);
-            t->setFontSize(i == 0 ? size * 1.2 : size);
-            t->setTextColor(0x202020);
-            t->setAlign(rt::TextAlign::Center);
-            t->setBox(plateW, lineH * (i == 0 ? 1.2 : 1.0));
-            t->setX((width - plateW) / 2);
-            t->setY(y);
-            y += lineH * (i == 0 ? 1.2 : 1.0);
-            root->addChild(t);
-        }
-        rt::Renderer renderer;
-        renderer.render(*root, image, rt::Matrix{});
+        const double plateH = linesHeight(size, lines.size());
+        drawLines(image, (width - plateW) / 2, (height - plateH) / 2, plateW, size, lines);
     }
+    saveImage(image, path, jpeg);
+}
+
+double linesHeight(double size, std::size_t count) {
+    return size * 1.4 * (static_cast<double>(count) + 0.4) + size * 0.4;
+}
+
+void drawLines(rt::BitmapData& image, double x, double y, double w, double size,
+               const std::vector<std::string>& lines) {
+    const double lineH = size * 1.4;
+    auto root = rt::make<rt::Sprite>();
+    auto plate = rt::make<rt::Shape>();
+    plate->graphics().beginFill(0xFFFFFF, 0.85);
+    plate->graphics().drawRect(x, y, w, linesHeight(size, lines.size()));
+    plate->graphics().endFill();
+    root->addChild(plate);
+    double top = y + size * 0.3;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto t = rt::make<rt::TextField>();
+        t->setText(lines[i]);
+        t->setFontSize(i == 0 ? size * 1.2 : size);
+        t->setTextColor(0x202020);
+        t->setAlign(rt::TextAlign::Center);
+        t->setBox(w, lineH * (i == 0 ? 1.2 : 1.0));
+        t->setX(x);
+        t->setY(top);
+        top += lineH * (i == 0 ? 1.2 : 1.0);
+        root->addChild(t);
+    }
+    rt::Renderer renderer;
+    renderer.render(*root, image, rt::Matrix{});
+}
+
+void saveImage(rt::BitmapData& image, const std::string& path, bool jpeg) {
     if (!jpeg) {
         std::string err;
         if (!rt::savePng(image, path, &err)) throw std::runtime_error(path + ": " + err);
         return;
     }
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> s(
-        SDL_CreateRGBSurfaceWithFormatFrom(image.data(), width, height, 32, width * 4,
+        SDL_CreateRGBSurfaceWithFormatFrom(image.data(), image.width(), image.height(), 32, image.width() * 4,
                                            SDL_PIXELFORMAT_ARGB8888),
         SDL_FreeSurface);
     if (!s) throw std::runtime_error(path + ": " + SDL_GetError());

@@ -31,6 +31,7 @@
 #include "game/view/KitClasses.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/components/LectorClipCore.h"
+#include "game/view/components/ScreenIndex.h"
 #include "game/view/components/Star.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
@@ -176,7 +177,8 @@ class PackTest : public ::testing::Test {
         if (!done || failed) return nullptr;
         return loader.content();
     }
-    bool loadImage(const std::string& rel, int* width = nullptr) {
+    bool loadImage(const std::string& rel, int* width = nullptr,
+                   std::shared_ptr<rt::BitmapData>* pixels = nullptr) {
         rt::LoadQueue q(&space);
         bool complete = false;
         q.onComplete = [&] { complete = true; };
@@ -185,6 +187,7 @@ class PackTest : public ::testing::Test {
         runtime.runDue();
         if (!complete || !q.loaded("picture")) return false;
         if (width) *width = q.bitmapData("picture")->width();
+        if (pixels) *pixels = q.bitmapData("picture");
         return true;
     }
     // Every file the sound may play in both languages, through the configuration's own records.
@@ -494,6 +497,30 @@ TEST_F(PackTest, CutsceneFilesLoad) {
             EXPECT_EQ(parsed.document->motions.front().duration, rate == 30 ? in.frames30 : in.frames60)
                 << stem;
         }
+    }
+}
+
+// The index pictures: 1152 by 768, the bonus thumbnail greyed while some stars are missing and
+// in colour once every star has been found.
+TEST_F(PackTest, TheIndexPicturesLoadAtTheirSizeWithTheBonusLockedOrOpen) {
+    using tovina::ScreenIndex;
+    const rt::Rect bonus = ScreenIndex::BONUS_RECT;
+    // Near the bonus box's lower left corner, inside its frame and below its caption; the
+    // picture's left edge lies 64 pixels left of the design area.
+    const int bx = int(bonus.x) + 64 + 20, by = int(bonus.y + bonus.height) - 15;
+    struct Case {
+        const char* url;
+        bool locked;
+    };
+    for (const Case& c : {Case{ScreenIndex::URL_BLOCKED, true}, Case{ScreenIndex::URL_UNBLOCKED, false}}) {
+        std::shared_ptr<rt::BitmapData> picture;
+        ASSERT_TRUE(loadImage(c.url, nullptr, &picture)) << c.url;
+        EXPECT_EQ(picture->width(), 1152) << c.url;
+        EXPECT_EQ(picture->height(), 768) << c.url;
+        const std::uint32_t px = picture->getPixel32(bx, by);
+        const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+        const bool grey = std::abs(r - g) < 16 && std::abs(g - b) < 16;
+        EXPECT_EQ(grey, c.locked) << c.url << ": bonus pixel " << r << ", " << g << ", " << b;
     }
 }
 

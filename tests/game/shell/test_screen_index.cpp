@@ -3,10 +3,13 @@
 // and what is ignored once a screen has been chosen or the index slides out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/control/FrameController.h"
@@ -647,6 +650,70 @@ TEST_F(ScreenIndexTest, DisposeCancelsWhatIsPending) {
     runtime.advance(700);
     EXPECT_EQ(bus_(before), Strings{});
     EXPECT_EQ(index->y(), -768);
+}
+
+// The stand-in artwork of the pack, placed as the index places it: no two buttons overlap, and a
+// tap on the centre of each reaches that button.
+TEST_F(ScreenIndexTest, ThePacksButtonsLieApartSoEachTapReachesItsOwnButton) {
+    const char* build = std::getenv("TOVINA_BUILD_DIR");
+    const std::filesystem::path root =
+        build ? std::filesystem::path(build) / "pack" : std::filesystem::path();
+    if (!build || !std::filesystem::exists(root / "assets/all_demo.tvm")) GTEST_SKIP() << "no pack";
+    rt::ClassSpace pack;  // the newest class space is the current one
+    std::string error;
+    ASSERT_TRUE(pack.loadFile(root.string(), "assets/all_demo.tvm", &error)) << error;
+
+    LanguageModel::getInstance().language = LanguageModel::LANGUAGE_PL;
+    model.config->useMusic = model.config->useLector = true;
+    findStars(1, 1);  // the reset button is there only once a star has been found
+    auto index = open(0);
+    auto languages = index->languages();
+    ASSERT_TRUE(languages && languages->pl_btn && languages->en_btn && languages->options_btn);
+    const std::pair<const char*, std::shared_ptr<rt::DisplayObject>> parts[] = {
+        {"music", index->musicButton()},    {"narration", index->lectorButton()},
+        {"close", index->closeButton()},    {"reset stars", index->resetStarsButton()},
+        {"store", index->appstoreButton()}, {"language switch", languages},
+    };
+    const rt::Rect picture = index->image()->getBounds(&stage());
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        ASSERT_TRUE(parts[i].second) << parts[i].first;
+        const rt::Rect a = parts[i].second->getBounds(&stage());
+        EXPECT_GT(a.width, 0) << parts[i].first;
+        EXPECT_TRUE(a.x >= picture.x && a.y >= picture.y && a.x + a.width <= picture.x + picture.width &&
+                    a.y + a.height <= picture.y + picture.height)
+            << parts[i].first << " reaches past the picture";
+        for (std::size_t j = i + 1; j < std::size(parts); ++j) {
+            const rt::Rect b = parts[j].second->getBounds(&stage());
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                               b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << parts[i].first << " overlaps " << parts[j].first;
+        }
+    }
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<rt::DisplayObject> button;
+        Strings events;
+        Strings commands;
+    };
+    const Case cases[] = {
+        {"music", index->musicButton(), {"GSE.playSound:przycisk", "GSE.muteGroup:music"}, {}},
+        {"narration", index->lectorButton(), {"GSE.playSound:przycisk", "GSE.stopGroup:lector"}, {}},
+        {"english", languages->en_btn, {"langChanged", "GSE.playSound:przycisk"}, {}},
+        {"polish", languages->pl_btn, {"langChanged", "GSE.playSound:przycisk"}, {}},
+        {"store", index->appstoreButton(), {}, {"storeRedirect"}},
+        {"reset stars", index->resetStarsButton(), {}, {"resetStars"}},
+        {"close", index->closeButton(), {"showIndex"}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto before = mark();
+        device->commands.clear();
+        press(*c.button);
+        release(*c.button);
+        EXPECT_EQ(bus_(before), c.events) << c.name;
+        EXPECT_EQ(device->commands, c.commands) << c.name;
+    }
+    EXPECT_TRUE(LanguageModel::getInstance().isPolish());
 }
 
 }  // namespace
