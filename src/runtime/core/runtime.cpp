@@ -90,7 +90,14 @@ double WallClock::now() const {
 struct Runtime::Timer {
     TimerId id = 0;
     std::function<void()> fn;
+    int depth = 0;  // how many timer callbacks deep, at one instant, it was set
 };
+
+namespace {
+// A chain of calls that keeps re-arming itself with no delay would hold the virtual clock still for
+// ever; from this depth on, such calls wait at least one millisecond.
+constexpr int kMaxSameInstantDepth = 8;
+}  // namespace
 
 struct Runtime::Impl {
     bool virtualClock = true;
@@ -98,6 +105,17 @@ struct Runtime::Impl {
     std::map<std::pair<double, std::uint64_t>, Timer> timers;
     std::unordered_map<TimerId, std::pair<double, std::uint64_t>> timerKeys;
     std::uint64_t timerSeq = 0;
+    int runningDepth = -1;  // depth of the timer callback running now; -1 outside them
+    double runningDue = 0;
+    // Depth of a call set now, and the delay it gets.
+    int depthFor(double& ms, double nowMs) const {
+        int d = runningDepth >= 0 && ms < 1 && runningDue == nowMs ? runningDepth + 1 : 0;
+        if (d >= kMaxSameInstantDepth) {
+            ms = 1;
+            d = 0;
+        }
+        return d;
+    }
 
     SafeList<FrameClient> clients;
     SafeList<DisplayObject> enterList, exitList;
@@ -213,8 +231,9 @@ Runtime* Runtime::currentOrNull() { return g_current; }
 TimerId Runtime::setTimeout(double ms, std::function<void()> fn) {
     if (!std::isfinite(ms) || ms < 0) ms = 0;
     TimerId id = ++g_nextTimerId;
+    int depth = impl_->depthFor(ms, now());
     auto key = std::make_pair(now() + ms, ++impl_->timerSeq);
-    impl_->timers.emplace(key, Timer{id, std::move(fn)});
+    impl_->timers.emplace(key, Timer{id, std::move(fn), depth});
     impl_->timerKeys.emplace(id, key);
     return id;
 }
@@ -228,7 +247,9 @@ void Runtime::clearTimeout(TimerId id) {
 
 void Runtime::post(std::function<void()> fn) {
     // A call due now, behind everything already due: it runs on the loop's next turn.
-    impl_->timers.emplace(std::make_pair(now(), ++impl_->timerSeq), Timer{0, std::move(fn)});
+    double ms = 0;
+    int depth = impl_->depthFor(ms, now());
+    impl_->timers.emplace(std::make_pair(now() + ms, ++impl_->timerSeq), Timer{0, std::move(fn), depth});
 }
 
 void Runtime::runDue() {
@@ -238,10 +259,14 @@ void Runtime::runDue() {
         auto it = impl_->timers.begin();
         if (it == impl_->timers.end() || it->first.first > now()) break;
         std::function<void()> fn = std::move(it->second.fn);
+        const int depth = it->second.depth;
         if (it->second.id) impl_->timerKeys.erase(it->second.id);
         impl_->timers.erase(it);
+        impl_->runningDepth = depth;
+        impl_->runningDue = now();
         if (fn) fn();
     }
+    impl_->runningDepth = -1;
 }
 
 void Timeout::start(double ms, std::function<void()> fn) {

@@ -56,6 +56,28 @@ TEST_F(TimersTest, ZeroDelayTimerFromCallbackRunsAfterItNeverInside) {
     EXPECT_EQ(log, (Log{"a begin", "a end", "c", "b@10", "posted"}));
 }
 
+TEST_F(TimersTest, EndlessZeroDelayChainStillLetsTheClockMove) {
+    stage.setFrameRate(0);
+    int runs = 0;
+    std::function<void()> again = [&] {
+        ++runs;
+        runtime.setTimeout(0, again);
+    };
+    runtime.setTimeout(0, again);
+    int posts = 0;
+    std::function<void()> repost = [&] {
+        ++posts;
+        runtime.post(repost);
+    };
+    runtime.post(repost);
+    runtime.advance(5);  // returns: from some depth on, each link waits a millisecond
+    EXPECT_DOUBLE_EQ(runtime.now(), 5);
+    EXPECT_GT(runs, 5);
+    EXPECT_LT(runs, 100);
+    EXPECT_GT(posts, 5);
+    EXPECT_LT(posts, 100);
+}
+
 TEST_F(TimersTest, PostedCallsNeverRunInsideTheCaller) {
     bool ran = false;
     runtime.post([&] { ran = true; });
