@@ -17,7 +17,9 @@ struct Rect {
     double right() const { return x + width; }
     double bottom() const { return y + height; }
     bool isEmpty() const { return width <= 0 || height <= 0; }
-    bool contains(double px, double py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+    bool contains(double px, double py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
     // Smallest rectangle holding both; an empty side is ignored.
     Rect united(const Rect& o) const {
         if (isEmpty()) return o;
@@ -43,8 +45,8 @@ struct Matrix {
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this then o: (o * this)(p) == o.apply(this->apply(p))
     Matrix then(const Matrix& o) const {
-        return {o.a * a + o.c * b,       o.b * a + o.d * b,       o.a * c + o.c * d,
-                o.b * c + o.d * d,       o.a * tx + o.c * ty + o.tx, o.b * tx + o.d * ty + o.ty};
+        return {o.a * a + o.c * b, o.b * a + o.d * b,          o.a * c + o.c * d,
+                o.b * c + o.d * d, o.a * tx + o.c * ty + o.tx, o.b * tx + o.d * ty + o.ty};
     }
     Matrix inverted() const {
         double det = a * d - b * c;

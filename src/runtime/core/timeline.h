@@ -31,8 +31,8 @@ struct PlacementKey {
 struct Placement {
     int depth = 0;
     int firstFrame = 1, lastFrame = 1;
-    std::string symbol;  // the class / symbol to instantiate
-    std::string name;    // instance name ("" allowed)
+    std::string symbol;              // the class / symbol to instantiate
+    std::string name;                // instance name ("" allowed)
     std::vector<PlacementKey> keys;  // at least one; keys[0].frame == firstFrame
     bool isHitArea = false;          // becomes the owner's hitArea (a Sprite's)
     bool isMask = false;             // becomes the owner's mask
@@ -54,10 +54,11 @@ struct Timeline {
 
 // Makes an instance of a symbol by name; the class space of runtime/movie implements it.
 class SymbolFactory {
-public:
+  public:
     virtual ~SymbolFactory() = default;
     // nullptr when the symbol is unknown (a trace line is the factory's business).
-    virtual std::shared_ptr<DisplayObject> instantiate(const std::string& symbol, const std::string& instanceName) = 0;
+    virtual std::shared_ptr<DisplayObject> instantiate(const std::string& symbol,
+                                                       const std::string& instanceName) = 0;
 };
 
 }  // namespace rt

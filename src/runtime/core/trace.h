@@ -13,7 +13,7 @@ namespace rt {
 using TraceSink = std::function<void(const std::string& kind, const nlohmann::json& fields)>;
 
 class Trace {
-public:
+  public:
     // Sinks live until removed; ids are stable.
     static int addSink(TraceSink sink);
     static void removeSink(int id);
