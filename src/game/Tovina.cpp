@@ -112,11 +112,11 @@ void Tovina::rateAppHandler() {
     cleanDialog();
     auto* p = platform();
     if (!p || !p->dialogs) return;
-    rt::DialogSpec spec;
-    spec.id = RATE_DIALOG_ID;
-    spec.title = rateTitle;
-    spec.message = rateMessage;
-    spec.actions = {
+    rt::DialogSpec sheet;
+    sheet.id = RATE_DIALOG_ID;
+    sheet.title = rateTitle;
+    sheet.message = rateMessage;
+    sheet.actions = {
         {rateNeverLabel, actionStyle(1)}, {rateNowLabel, actionStyle(3)}, {rateLaterLabel, actionStyle(4)}};
     auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     p->dialogs->onClosed = [self](int id, int index) {
@@ -125,7 +125,7 @@ void Tovina::rateAppHandler() {
     p->dialogs->onCancelled = [self](int id) {
         if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogCancelledHandler(id);
     };
-    p->dialogs->show(spec);
+    p->dialogs->show(sheet);
     _dialog = true;
 }
 

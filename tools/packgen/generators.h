@@ -39,8 +39,8 @@ void writeImage(const std::string& path, int width, int height, std::uint32_t rg
 
 // A picture of labelled boxes (see assets/pack/README.md, "grids"): a fill, one box per cell of a
 // grid given by its column and row edges, and free boxes, each with lines of text; a locked box is
-// greyed and hatched. `spec` is one entry of pack.json "grids" (with "like" already resolved).
-void writeGridPicture(const std::string& path, const nlohmann::json& spec, bool jpeg);
+// greyed and hatched. `table` is one entry of pack.json "grids" (with "like" already resolved).
+void writeGridPicture(const std::string& path, const nlohmann::json& table, bool jpeg);
 
 // Writes `image` as PNG or JPEG; throws on a fault.
 void saveImage(rt::BitmapData& image, const std::string& path, bool jpeg);

@@ -52,8 +52,8 @@ void style(Box& into, const json& from) {
     if (from.contains("lines")) into.lines = from["lines"].get<std::vector<std::string>>();
 }
 
-std::vector<double> edges(const json& spec, const char* key) {
-    auto v = spec.at(key).get<std::vector<double>>();
+std::vector<double> edges(const json& table, const char* key) {
+    auto v = table.at(key).get<std::vector<double>>();
     if (v.size() < 2) throw std::runtime_error(std::string("\"") + key + "\" needs two edges or more");
     for (std::size_t i = 1; i < v.size(); ++i)
         if (v[i] <= v[i - 1]) throw std::runtime_error(std::string("\"") + key + "\" must rise");
@@ -82,13 +82,13 @@ void draw(rt::BitmapData& image, const Box& b) {
 
 }  // namespace
 
-void writeGridPicture(const std::string& path, const json& spec, bool jpeg) {
-    const int width = spec.at("width").get<int>(), height = spec.at("height").get<int>();
+void writeGridPicture(const std::string& path, const json& table, bool jpeg) {
+    const int width = table.at("width").get<int>(), height = table.at("height").get<int>();
     if (width < 1 || height < 1 || width > 8192 || height > 8192)
         throw std::runtime_error(path + ": image size out of range");
     rt::BitmapData image(width, height, false,
-                         0xFF000000u | parseColor(spec.value("color", std::string("#808080"))));
-    const auto offset = spec.value("offset", std::vector<double>{0, 0});
+                         0xFF000000u | parseColor(table.value("color", std::string("#808080"))));
+    const auto offset = table.value("offset", std::vector<double>{0, 0});
     if (offset.size() != 2) throw std::runtime_error(path + ": \"offset\" is [x, y]");
 
     std::vector<Box> boxes;
@@ -104,13 +104,13 @@ void writeGridPicture(const std::string& path, const json& spec, bool jpeg) {
         boxes.push_back(std::move(b));
     };
 
-    if (spec.contains("columns") || spec.contains("rows")) {
-        const std::vector<double> cols = edges(spec, "columns"), rows = edges(spec, "rows");
+    if (table.contains("columns") || table.contains("rows")) {
+        const std::vector<double> cols = edges(table, "columns"), rows = edges(table, "rows");
         const int count = static_cast<int>((cols.size() - 1) * (rows.size() - 1));
         Box base;
-        if (spec.contains("cell")) style(base, spec["cell"]);
+        if (table.contains("cell")) style(base, table["cell"]);
         std::vector<Box> cells(static_cast<std::size_t>(count), base);
-        for (const json& c : spec.value("cells", json::array())) {
+        for (const json& c : table.value("cells", json::array())) {
             const int from = c.at("from").get<int>(), to = c.value("to", from);
             if (from < 0 || to < from || to >= count)
                 throw std::runtime_error(path + ": cells " + std::to_string(from) + " to " +
@@ -125,7 +125,7 @@ void writeGridPicture(const std::string& path, const json& spec, bool jpeg) {
             add(cols[c], rows[r], cols[c + 1] - cols[c], rows[r + 1] - rows[r], std::move(b));
         }
     }
-    for (const json& f : spec.value("boxes", json::array())) {
+    for (const json& f : table.value("boxes", json::array())) {
         const auto rect = f.at("rect").get<std::vector<double>>();
         if (rect.size() != 4) throw std::runtime_error(path + ": a box's \"rect\" is [x, y, width, height]");
         Box b;
