@@ -7,6 +7,7 @@
 #include "game/utils/RandomSource.h"
 #include "game/view/KitClasses.h"
 #include "game/view/buttons/CoreTapButton.h"
+#include "runtime/core/trace.h"
 #include "runtime/movie/class_space.h"
 
 namespace tovina {
@@ -80,6 +81,10 @@ void ParentalPopupCore::init(std::function<void()> onRight, std::function<void()
         if (auto& text = _answerTexts[std::size_t(k - 1)])
             text->setText(std::to_string(wrong[std::size_t(k - 1)]));
     }
+
+    std::string shown = "parental gate: " + std::to_string(a) + " + " + std::to_string(b) + ", answers";
+    for (int k = 1; k <= ANSWERS; ++k) shown += " " + answerText(k);
+    rt::trace(shown);
 }
 
 void ParentalPopupCore::answerHandler(int id) {
