@@ -20,6 +20,7 @@
 #include "runtime/services/audio.h"
 #include "runtime/services/device.h"
 #include "runtime/services/dialogs.h"
+#include "runtime/services/helpers.h"
 #include "runtime/services/platform.h"
 #include "runtime/services/storage.h"
 
@@ -27,53 +28,10 @@ namespace kit_test {
 
 namespace fs = std::filesystem;
 
-struct TraceRecord {
-    std::string kind;
-    nlohmann::json fields;
-};
-
-// Collects every trace record while it lives.
-class TraceLog {
-  public:
-    TraceLog() {
-        id_ = rt::Trace::addSink([this](const std::string& k, const nlohmann::json& f) {
-            records.push_back({k, f});
-        });
-    }
-    ~TraceLog() { rt::Trace::removeSink(id_); }
-    TraceLog(const TraceLog&) = delete;
-    TraceLog& operator=(const TraceLog&) = delete;
-
-    std::vector<TraceRecord> of(const std::string& kind) const {
-        std::vector<TraceRecord> out;
-        for (const auto& r : records)
-            if (r.kind == kind) out.push_back(r);
-        return out;
-    }
-    std::vector<TraceRecord> records;
-
-  private:
-    int id_ = 0;
-};
-
-// A temporary folder removed with its content.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "tovina-kit-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-
-  private:
-    fs::path path_;
-};
+// The trace collector and scratch folder of the runtime's service tests.
+using TraceRecord = svc_test::Record;
+using svc_test::ScratchDir;
+using svc_test::TraceLog;
 
 class KitTest : public ::testing::Test {
   protected:
