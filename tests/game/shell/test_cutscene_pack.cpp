@@ -54,12 +54,12 @@ class CutscenePackTest : public kit_test::KitTest {
         platform.assetRoot = root;
         platform.audio = rt::makeRecordingAudio(root);
         KitClasses::registerAll();
-        ScreenSize::width = 1366;
-        ScreenSize::height = 768;
+        ScreenSize::classState().width = 1366;
+        ScreenSize::classState().height = 768;
         ScreenSize::update();
         LanguageModel::getInstance().language = LanguageModel::LANGUAGE_PL;
-        FPSParams::min = 24;
-        FPSParams::max = 30;
+        FPSParams::classState().min = 24;
+        FPSParams::classState().max = 30;
 
         std::string error;
         auto document = XmlDocument::parse(EmbeddedConfig::text(), &error);

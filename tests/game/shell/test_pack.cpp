@@ -585,7 +585,7 @@ TEST_F(PackTest, EveryScreenBuildsToReadyWithItsAssetsLayersAndStars) {
         for (auto& [slot, name] : kScreenClasses) {
             SCOPED_TRACE(name);
             config->setScreenIndex(slot);
-            StarsParam::currentID = slot;
+            StarsParam::classState().currentID = slot;
             int ready = 0;
             controller->onScreenReady = [&] { ++ready; };
             controller->init(config->currentScreen, layer, bar, 0);
