@@ -25,6 +25,7 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
+#include "game/scenes/Catalogue.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/utils/XmlDocument.h"
 #include "game/view/ExternalClip.h"
@@ -317,7 +318,9 @@ TEST_F(PackTest, ChildrenThatScreenCodeAndTheConfigurationNameExist) {
     for (const char* layer : {"bg", "warstwa_01", "warstwa_02", "warstwa_03"}) {
         const rt::Placement* p = childAtFrameOne("GameScreen_03_i2", layer);
         ASSERT_TRUE(p) << layer;
-        EXPECT_EQ(classOf(p->symbol), "TwoStateLayer_03") << layer;
+        // The layer's class, or the base kind of its catalogue class.
+        const tovina::ClipRow* row = tovina::Catalogue::row(classOf(p->symbol));
+        EXPECT_EQ(row ? row->baseKind : classOf(p->symbol), "TwoStateLayer_03") << layer;
         EXPECT_EQ(timeline(p->symbol).totalFrames, 2) << layer;
     }
     EXPECT_EQ(
