@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/pack_root.h"
 #include "game/scenes/catalogue_fixture.h"
 #include "game/view/buttons/ClickAndHold.h"
 #include "game/view/buttons/TwoFrameButton.h"
@@ -22,13 +23,7 @@ using tovina::Catalogue;
 using tovina::GameSoundEvent;
 using Names = std::vector<std::string>;
 
-std::string packRoot() {
-    const char* b = std::getenv("TOVINA_BUILD_DIR");
-    if (!b) return "";
-    fs::path p = fs::path(b) / "pack";
-    std::error_code ec;
-    return fs::exists(p / "assets" / "all_demo.tvm", ec) ? p.string() : "";
-}
+std::string packRoot() { return pack_test::generatedPackRoot(); }
 
 class PackClipsTest : public CatalogueTest {
   protected:

@@ -25,6 +25,7 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
+#include "game/pack_root.h"
 #include "game/scenes/Catalogue.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/utils/XmlDocument.h"
@@ -55,13 +56,7 @@ namespace fs = std::filesystem;
 using tovina::ConfigVO;
 using tovina::LanguageModel;
 
-std::string packRoot() {
-    const char* b = std::getenv("TOVINA_BUILD_DIR");
-    if (!b) return "";
-    fs::path p = fs::path(b) / "pack";
-    std::error_code ec;
-    return fs::exists(p / "assets" / "all_demo.tvm", ec) ? p.string() : "";
-}
+std::string packRoot() { return pack_test::generatedPackRoot(); }
 
 std::string movieFile(const std::string& stem) { return stem + "." + rt::kMovieExtension; }
 
