@@ -22,6 +22,7 @@
 #include "game/model/GameModel.h"
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
+#include "game/pack_root.h"
 #include "game/params/FPSParams.h"
 #include "game/utils/XmlDocument.h"
 #include "game/view/KitClasses.h"
@@ -38,13 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tovina;
 
-std::string packRoot() {
-    const char* b = std::getenv("TOVINA_BUILD_DIR");
-    if (!b) return "";
-    fs::path p = fs::path(b) / "pack";
-    std::error_code ec;
-    return fs::exists(p / "assets" / "all_demo.tvm", ec) ? p.string() : "";
-}
+std::string packRoot() { return pack_test::generatedPackRoot(); }
 
 class CutscenePackTest : public kit_test::KitTest {
   protected:
