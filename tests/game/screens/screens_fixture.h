@@ -110,6 +110,7 @@ class ScreenTest : public kit_test::ClipKitTest {
 
     // The random source gives these draws in order, then `fallbackDraw`.
     void draws(std::initializer_list<double> values) { draws_.insert(draws_.end(), values); }
+    void clearDraws() { draws_.clear(); }
     double nextDraw() {
         ++drawn;
         if (draws_.empty()) return fallbackDraw;
