@@ -17,6 +17,16 @@ void FrogButton::setEnabled(bool value) {
     rt::MovieClip::setEnabled(value);
 }
 
+void FrogButton::sing() {
+    if (currentFrame() != 1 || isPlaying()) stopTouch();
+    startTouch();
+}
+
+void FrogButton::hush() {
+    cancelStopTimers();
+    if (currentFrame() != 1 || isPlaying()) stopTouch();
+}
+
 void FrogButton::error() {
     if (auto marker = wrongNote()) marker->gotoAndPlay(2);
 }

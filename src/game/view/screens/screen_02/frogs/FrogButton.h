@@ -21,6 +21,12 @@ class FrogButton : public ClickAndHold {
     void setEnabled(bool value);
     bool inputSaved() const { return _disabled; }
 
+    // Sings from the start of its song: a frog that sings already goes back to rest first (its
+    // resting frame would halt a jump there), then sings again with its note.
+    void sing();
+    // Stops the song when the frog sings, and every stop timer.
+    void hush();
+
     // Plays the wrong-note marker from frame 2 (when the frog has one).
     void error();
     std::shared_ptr<rt::MovieClip> wrongNote() const { return child<rt::MovieClip>("nutka_zle"); }

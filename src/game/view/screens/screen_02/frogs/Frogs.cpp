@@ -194,7 +194,7 @@ void Frogs::startSound() {
     if (_currentFrogIndex < 0 || _currentFrogIndex >= int(_currentSequence.size())) return;
     _currentFrogPlaying = frog(_currentSequence[std::size_t(_currentFrogIndex)]);
     ++_currentFrogIndex;
-    if (_currentFrogPlaying) _currentFrogPlaying->startTouch();
+    if (_currentFrogPlaying) _currentFrogPlaying->sing();
 }
 
 void Frogs::stopSound() {
@@ -216,7 +216,7 @@ void Frogs::frogTouchBeginHandler(ClickAndHold& pressed) {
     if (!frog || frog.get() != &pressed) return;
     if (frog->id == _currentSequence[std::size_t(_currentFrogTouchIndex)]) {
         _currentFrogPlaying = frog;
-        frog->startTouch();
+        frog->sing();
         if (_currentFrogTouchIndex == int(_currentSequence.size()) - 1) {
             setFrogsEnabled(false);
             _sequenceTimeout.start(STOP_AFTER_MS, [this] { sequenceFinished(); });
@@ -296,7 +296,7 @@ void Frogs::stopGame() {
     }
     setFrogsEnabled(true);
     _state = State::STATE_FROGS;
-    cancelFrogTimers();
+    hushFrogs();
     setFrogsDispatch(true);
 }
 
@@ -330,9 +330,10 @@ void Frogs::setFrogsDispatch(bool value) {
         if (frog) frog->dispatch = value;
 }
 
-void Frogs::cancelFrogTimers() {
+void Frogs::hushFrogs() {
+    // A frog whose stop timer is cancelled would sing on: it stops now.
     for (auto& frog : _frogs)
-        if (frog) frog->cancelStopTimers();
+        if (frog) frog->hush();
 }
 
 void Frogs::stopSingingFrog() {
@@ -367,7 +368,7 @@ void Frogs::dispose() {
     _pressToStart.reset();
     if (_feedback) removeFeedback(_feedback);
     if (_panel) removePanel(_panel);
-    cancelFrogTimers();
+    hushFrogs();
     if (_playBtn) rt::Tweens::instance().killTweensOf(_playBtn.get());
     removeQuestion();
     stopSingingFrog();

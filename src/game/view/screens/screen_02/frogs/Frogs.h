@@ -87,7 +87,7 @@ class Frogs : public ScreenCore {
     void removeQuestion();
     void setFrogsEnabled(bool value);
     void setFrogsDispatch(bool value);
-    void cancelFrogTimers();
+    void hushFrogs();
     void stopSingingFrog();
     void disposeSequence();
     void slideY(const std::shared_ptr<rt::DisplayObject>& target, double y, std::function<void()> done = {});
