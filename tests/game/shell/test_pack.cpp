@@ -26,7 +26,6 @@
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
 #include "game/utils/DeviceDetectUtils.h"
-#include "game/utils/XmlDocument.h"
 #include "game/view/ExternalClip.h"
 #include "game/view/KitClasses.h"
 #include "game/view/ScreenCore.h"
@@ -100,7 +99,7 @@ class PackTest : public ::testing::Test {
         tovina::DeviceDetectUtils::detect();  // an Android device: the slow namespace is in force
 
         std::string error;
-        document = tovina::XmlDocument::parse(tovina::EmbeddedConfig::text(), &error);
+        document = tovina::ConfigVO::parseDocument(tovina::EmbeddedConfig::text(), &error);
         ASSERT_TRUE(document) << error;
         config = std::make_shared<ConfigVO>();
         config->screenCount = 21;
@@ -230,7 +229,7 @@ class PackTest : public ::testing::Test {
     std::vector<std::string> traces;
     std::unique_ptr<tovina::AppContext> context;
     rt::ClassSpace space;
-    std::unique_ptr<tovina::XmlDocument> document;
+    std::unique_ptr<rt::xml::Document> document;
     std::shared_ptr<ConfigVO> config;
 };
 
