@@ -29,6 +29,11 @@ function(tovina_test name dir)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(TOVINA_SANITIZE)
+    # One process per test: without position independence an instrumented binary starts without
+    # relocating its data first, which takes about a third off the sanitizer run.
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   gtest_discover_tests(${name}
     TEST_PREFIX ${name}.
     EXTRA_ARGS --gtest_brief=1
