@@ -1,4 +1,5 @@
 #include "game/vobjects/ConfigVO.h"
+#include "game/model/AppContext.h"
 
 #include "game/control/AccController.h"
 #include "game/model/StarsParam.h"
@@ -10,6 +11,8 @@
 #include "runtime/movie/asset_path.h"
 
 namespace tovina {
+
+ConfigVO::ClassState& ConfigVO::classState() { return AppContext::current().get<ClassState>(); }
 
 const XmlNamespace ConfigVO::NS_SLOW{"slow", "ns.slow.zubri"};
 const XmlNamespace ConfigVO::NS_FAST{"fast", "ns.fast.zubri"};
@@ -54,10 +57,10 @@ void ConfigVO::init(const rt::xml::Element& root) {
 
     // 1. The performance namespace.
     const std::string simulate(rt::trim(first(rt::xml::step(configs, "simulate")).text()));
-    ns =
-        (simulate == SIMULATE_IPAD_1 || DeviceDetectUtils::performance != DeviceDetectUtils::PERFORMANCE_HIGH)
-            ? NS_SLOW
-            : NS_FAST;
+    ns = (simulate == SIMULATE_IPAD_1 ||
+          DeviceDetectUtils::classState().performance != DeviceDetectUtils::PERFORMANCE_HIGH)
+             ? NS_SLOW
+             : NS_FAST;
 
     // 2. Frame rates and test mode.
     if (auto fps = first(rt::xml::step(configs, "fps", ns.uri))) {
@@ -67,11 +70,11 @@ void ConfigVO::init(const rt::xml::Element& root) {
             fault(ns.prefix + ":fps " + attr + " is not a frame rate; using 30");
             return 30;
         };
-        FPSParams::min = rate("min");
-        FPSParams::max = rate("max");
+        FPSParams::classState().min = rate("min");
+        FPSParams::classState().max = rate("max");
     } else {
         fault("missing config/" + ns.prefix + ":fps; using 30");
-        FPSParams::min = FPSParams::max = 30;
+        FPSParams::classState().min = FPSParams::classState().max = 30;
     }
     testmode = TextValues::toBoolean(first(rt::xml::step(configs, "testmode")).text());
 
@@ -85,7 +88,7 @@ void ConfigVO::init(const rt::xml::Element& root) {
     readPoint(acc.child("shiftmax"), accelerometer->shiftMax, "config/accelerometer/shiftmax");
     const auto keyboard = acc.child("useKeyboard");
     if (!keyboard) fault("missing config/accelerometer/useKeyboard");
-    AccController::useKeyboard = TextValues::toBoolean(keyboard.text());
+    AccController::classState().useKeyboard = TextValues::toBoolean(keyboard.text());
 
     // 4. The first screen.
     const auto start = first(rt::xml::step(configs, "startScreen"));
@@ -169,7 +172,7 @@ void ConfigVO::readSounds(const rt::xml::Element& root) {
     soundGroups.clear();
     for (auto& g : rt::xml::step({sounds}, "group")) {
         auto group = std::make_shared<SoundGroup>();
-        group->config(g, assetsURL + soundFolderURL);
+        group->config(g, classState().assetsURL + soundFolderURL);
         soundGroups[group->name] = group;
     }
 }
