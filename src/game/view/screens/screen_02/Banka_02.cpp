@@ -42,7 +42,7 @@ void Banka_02::reset(bool withRat) {
             if (_starClip->parent() == this) removeChild(_starClip.get());
             _starClip.reset();
         }
-        if (!_starClip) _starClip = rt::make<Star>(STAR_ID);
+        if (!_starClip) _starClip = rt::makeNamed<Star>(STAR_NAME, STAR_ID);
         addChild(_starClip);
     } else if (_starClip) {
         if (_starClip->parent() == this) removeChild(_starClip.get());

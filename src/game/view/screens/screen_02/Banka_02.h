@@ -18,8 +18,9 @@ class Star;
 class Banka_02 : public rt::Sprite, public IDisposable {
   public:
     static constexpr const char* CLASS_NAME = "Banka_02";
-    // The star a bubble carries.
+    // The star a bubble carries, and the instance name of its placeholder.
     static constexpr int STAR_ID = 0;
+    static constexpr const char* STAR_NAME = "s0_banka";
 
     Banka_02();
 
