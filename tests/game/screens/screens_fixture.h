@@ -154,23 +154,6 @@ class ScreenTest : public kit_test::ClipKitTest {
                                                       : look(rt::Runtime::current().stage()));
     }
 
-    // The centre of an object on the stage.
-    rt::Point centreOf(const rt::DisplayObject& o) {
-        const rt::Rect b = o.getBounds(&stage());
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
-    void pressOn(const rt::DisplayObject& o) {
-        const rt::Point p = centreOf(o);
-        press(p.x, p.y);
-    }
-    void releaseOn(const rt::DisplayObject& o) {
-        const rt::Point p = centreOf(o);
-        release(p.x, p.y);
-    }
-    void tapOn(const rt::DisplayObject& o) {
-        pressOn(o);
-        releaseOn(o);
-    }
     // Lets `ms` of virtual time pass (timers, frames and tweens in their order).
     void advance(double ms) { runtime.advance(ms); }
     double now() { return runtime.now(); }
