@@ -36,8 +36,8 @@ lamp=$(between title lantern start | grep -F '"type":"GSE.playSound"' | grep -c 
 [ "$lamp" = 2 ] || fail "title: the lantern played its sound $lamp times, not twice"
 is_png "$work/title_lit.png" 1024 768
 cmp -s "$work/title_lit.png" "$work/title_dark.png" && fail "title: the lantern changed nothing on the screen"
-s=$(after title start | grep -n -F '"name":"00_start"' | head -n 1 | cut -d: -f1)
-n=$(after title start | grep -n -F '"type":"stepNext"' | head -n 1 | cut -d: -f1)
+s=$(after title start | grep -n -F '"name":"00_start"' | sed -n 1p | cut -d: -f1)
+n=$(after title start | grep -n -F '"type":"stepNext"' | sed -n 1p | cut -d: -f1)
 [ -n "$s" ] && [ -n "$n" ] && [ "$s" -lt "$n" ] || fail "title: no 00_start ($s) before stepNext ($n)"
 
 # ---- screen 1: a door ----------------------------------------------------------------------------
@@ -136,9 +136,9 @@ grep -c -F '"name":"good"' "$work/frogs.jsonl" | grep -qx 3 || fail "frogs: not 
 has frogs '"name":"victory"'
 lacks frogs '"name":"error"'
 won=$(after frogs won)
-v=$(grep -n -F '"name":"victory"' "$work/frogs.jsonl" | head -n 1 | cut -d: -f1)
+v=$(grep -n -F '"name":"victory"' "$work/frogs.jsonl" | sed -n 1p | cut -d: -f1)
 v_t=$(t_of "$(sed -n "${v}p" "$work/frogs.jsonl")")
-s_t=$(t_of "$(grep -F '"type":"starSelected"' <<<"$won" | head -n 1)")
+s_t=$(t_of "$(grep -F '"type":"starSelected"' <<<"$won" | sed -n 1p)")
 awk -v a="$v_t" -v b="$s_t" 'BEGIN { d = b - a; exit !(d >= 1499 && d <= 1501) }' ||
     fail "frogs: the star came $v_t -> $s_t, not 1500 ms after the victory"
 
@@ -160,8 +160,8 @@ until dialog op=show within 1000
 echo asked'
 expect_rc 0 bonus
 between bonus early closed | grep -F '"type":"rateApp"' >/dev/null && fail "bonus: the index did not cancel the prompt"
-c=$(between bonus closed asked | head -n 1)  # the tap that closes the index starts the screen
-r=$(between bonus closed asked | grep -F '"type":"rateApp"' | head -n 1)
+c=$(between bonus closed asked | sed -n 1p)  # the tap that closes the index starts the screen
+r=$(between bonus closed asked | grep -F '"type":"rateApp"' | sed -n 1p)
 awk -v a="$(t_of "$c")" -v b="$(t_of "$r")" 'BEGIN { d = b - a; exit !(d >= 4900 && d <= 5100) }' ||
     fail "bonus: the prompt came $(t_of "$c") -> $(t_of "$r"), not 5 s after the index closed"
 echo "screens: ok"

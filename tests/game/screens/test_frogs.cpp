@@ -62,7 +62,7 @@ class FrogsTest : public ScreenTest {
                 notes.emplace_back(bus.records[i].t - t0, bus.records[i].what);
         return notes;
     }
-    bool demoOver() const { return !game->demonstrating() && !game->frog(1)->inputSaved(); }
+    bool demoOver() const { return !game->demonstrating() && !game->frog(1)->disabled(); }
     // The child's presses of the current level, 100 ms apart; it returns at the last one.
     void pressLevel() {
         const auto seq = game->sequences()[std::size_t(game->level())];
@@ -114,7 +114,7 @@ TEST_F(FrogsTest, AWholeGameWithoutMistakesRunsOnItsTimings) {
     auto question = game->question();
     ASSERT_TRUE(question);
     EXPECT_GT(question->y(), 768);
-    EXPECT_TRUE(frog(3).inputSaved());
+    EXPECT_TRUE(frog(3).disabled());
     EXPECT_FALSE(play->enabled());
     advance(600);
     EXPECT_EQ(question->y(), 384);
@@ -145,7 +145,7 @@ TEST_F(FrogsTest, AWholeGameWithoutMistakesRunsOnItsTimings) {
         const std::vector<int> seq = levelSequence();
         pressLevel();
         // The last note: the frogs stop taking presses; the level ends 1000 ms after it.
-        EXPECT_TRUE(frog(1).inputSaved());
+        EXPECT_TRUE(frog(1).disabled());
         advance(999);
         EXPECT_EQ(game->level(), level - 1);
         advance(1);
@@ -179,7 +179,7 @@ TEST_F(FrogsTest, AWholeGameWithoutMistakesRunsOnItsTimings) {
     EXPECT_EQ(play->parent(), game.get());
     EXPECT_TRUE(play->enabled());
     EXPECT_TRUE(frog(1).dispatch);
-    EXPECT_FALSE(frog(1).inputSaved());
+    EXPECT_FALSE(frog(1).disabled());
     advance(600);
     EXPECT_EQ(play->y(), 768 - play->height());
     EXPECT_FALSE(game->panel());
@@ -212,7 +212,7 @@ TEST_F(FrogsTest, AWrongPressSingsTheSameLevelAgainFromItsFirstNote) {
     const int drawsBefore = drawn;
     tapOn(frog(3));  // wrong
     EXPECT_EQ(count("default/error"), 1u);
-    EXPECT_TRUE(frog(1).inputSaved());
+    EXPECT_TRUE(frog(1).disabled());
     ASSERT_TRUE(frog(3).wrongNote());
     EXPECT_EQ(frog(3).wrongNote()->currentFrame(), 2);
     EXPECT_TRUE(frog(3).wrongNote()->isPlaying());
@@ -297,7 +297,7 @@ TEST_F(FrogsTest, ClosingInTheLast1000MsTheLevelDoesNotCount) {
     EXPECT_FALSE(game->demonstrating());
     for (int k = 1; k <= 8; ++k) {
         EXPECT_TRUE(frog(k).dispatch);
-        EXPECT_FALSE(frog(k).inputSaved());
+        EXPECT_FALSE(frog(k).disabled());
         EXPECT_EQ(frog(k).stopTimers(), 0u);
     }
     EXPECT_EQ(game->playButton()->y(), 768 - game->playButton()->height());

@@ -1,7 +1,7 @@
 #pragma once
 // One frog of the frogs game: a press-and-hold clip that sings its note while held. The game
-// disables the frogs while it sings or waits, sings them itself with startTouch and stopTouch,
-// stops them later with stop timers, and shows a wrong note on the marker `nutka_zle`.
+// disables the frogs while it sings or waits, sings them itself, stops them later with stop timers,
+// and shows a wrong note on the marker `nutka_zle`.
 #include <memory>
 
 #include "game/utils/OneShotTimers.h"
@@ -19,7 +19,7 @@ class FrogButton : public ClickAndHold {
     // values come back. A disabled frog stays disabled (and keeps what it saved) when disabled
     // again. The value is also the clip's own enabled flag.
     void setEnabled(bool value);
-    bool inputSaved() const { return _disabled; }
+    bool disabled() const { return _disabled; }
 
     // Sings from the start of its song: a frog that sings already goes back to rest first (its
     // resting frame would halt a jump there), then sings again with its note.
