@@ -527,6 +527,7 @@ void Renderer::render(const DisplayObject& root, BitmapData& target, const Matri
     }
     cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, w * 4);
     d.cr = cairo_create(surface);
+    cairo_set_antialias(d.cr, CAIRO_ANTIALIAS_FAST);
     d.smoothing = smoothing;
     d.masks.clear();
     collectMasks(root, d.masks);
