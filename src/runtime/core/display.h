@@ -217,8 +217,9 @@ class Graphics {
 
     void clear();
     void beginFill(std::uint32_t rgb, double alpha = 1);
-    void beginGradientFill(Gradient g);
-    // Open lines: what follows until endFill() is stroked, not filled, and paths are not closed.
+    void beginGradientFill(Gradient g, double alpha = 1);
+    // Lines: what follows until endFill() is stroked, not filled; paths drawn with lineTo and the
+    // curves stay open, rectangles, ellipses and polygons closed.
     void beginStroke(double thickness, std::uint32_t rgb, double alpha = 1);
     void endFill();
     void lineStyle(double thickness = 0, std::uint32_t rgb = 0, double alpha = 1);

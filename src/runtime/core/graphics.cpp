@@ -59,7 +59,7 @@ void Graphics::beginFill(std::uint32_t rgb, double alpha) {
     version_ = nextVersion();
 }
 
-void Graphics::beginGradientFill(Gradient g) {
+void Graphics::beginGradientFill(Gradient g, double alpha) {
     for (auto& st : g.stops) {
         st.offset = std::isfinite(st.offset) ? std::clamp(st.offset, 0.0, 1.0) : 0.0;
         st.alpha = std::isfinite(st.alpha) ? std::clamp(st.alpha, 0.0, 1.0) : 1.0;
@@ -69,7 +69,7 @@ void Graphics::beginGradientFill(Gradient g) {
                      [](const GradientStop& a, const GradientStop& b) { return a.offset < b.offset; });
     if (!finite({g.x0, g.y0, g.x1, g.y1, g.r})) g.x0 = g.y0 = g.x1 = g.y1 = g.r = 0;
     g.r = std::max(0.0, g.r);
-    beginFill(g.stops.empty() ? 0 : g.stops.front().color, 1);
+    beginFill(g.stops.empty() ? 0 : g.stops.front().color, alpha);
     fills_.back().gradient = std::make_shared<const Gradient>(std::move(g));
 }
 
@@ -119,6 +119,8 @@ void Graphics::drawPolygon(const std::vector<Point>& pts) {
         if (!finite({p.x, p.y})) return;
     Fill& f = current();
     f.paths.push_back(pts);
+    // A closed shape in an open stroke: back to its start, so its outline has no gap.
+    if (!f.closed && !pts.empty() && !(pts.front() == pts.back())) f.paths.back().push_back(pts.front());
     f.curves.emplace_back();
     pathOpen_ = false;
 }
