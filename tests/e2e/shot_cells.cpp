@@ -5,6 +5,11 @@
 //
 //   shot_cells make FILE.png...        one line per file: NAME W H RRGGBB...
 //   shot_cells check GOLDEN DIR        exit 1 and one line per cell off by more than the tolerance
+// and two helpers of the window test:
+//   shot_cells xwd IN.xwd OUT.png      an X window dump (xwd, 24 or 32 bits a pixel) as a PNG
+//   shot_cells box FILE.png [RRGGBB]   "X Y W H": the box of the pixels that are not black (or
+//                                      that have the colour); "none" when there are none
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -117,11 +122,87 @@ int check(const std::string& golden, const std::string& dir) {
     return bad == 0 ? 0 : 1;
 }
 
+std::uint32_t be32(const std::string& b, std::size_t at) {
+    auto u = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(b[at + i])); };
+    return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
+}
+
+int xwd(const std::string& in, const std::string& out) {
+    std::ifstream f(in, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (b.size() < 100) {
+        std::fprintf(stderr, "shot_cells: %s: not an X window dump\n", in.c_str());
+        return 1;
+    }
+    const std::uint32_t headerSize = be32(b, 0), format = be32(b, 8), width = be32(b, 16),
+                        height = be32(b, 20), byteOrder = be32(b, 28), bpp = be32(b, 44),
+                        bytesPerLine = be32(b, 48), redMask = be32(b, 56), greenMask = be32(b, 60),
+                        blueMask = be32(b, 64), ncolors = be32(b, 76);
+    const std::size_t data = std::size_t(headerSize) + std::size_t(ncolors) * 12;
+    if (format != 2 || (bpp != 32 && bpp != 24) || width == 0 || height == 0 || width > 16384 ||
+        height > 16384 || data + std::size_t(bytesPerLine) * height > b.size()) {
+        std::fprintf(stderr, "shot_cells: %s: unsupported X window dump\n", in.c_str());
+        return 1;
+    }
+    auto shift = [](std::uint32_t mask) {
+        int s = 0;
+        while (mask && !(mask & 1)) mask >>= 1, ++s;
+        return s;
+    };
+    rt::BitmapData img(int(width), int(height), false, 0xFF000000);
+    const std::size_t step = bpp / 8;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t at = data + std::size_t(y) * bytesPerLine + x * step;
+            std::uint32_t v = 0;
+            for (std::size_t i = 0; i < step; ++i) {
+                const std::uint32_t byte = static_cast<unsigned char>(b[at + i]);
+                v |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (step - 1 - i));
+            }
+            const std::uint32_t r = (v & redMask) >> shift(redMask), g = (v & greenMask) >> shift(greenMask),
+                                bl = (v & blueMask) >> shift(blueMask);
+            img.setPixel32(int(x), int(y), 0xFF000000u | r << 16 | g << 8 | bl);
+        }
+    std::string error;
+    if (!rt::savePng(img, out, &error)) {
+        std::fprintf(stderr, "shot_cells: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int box(const std::string& path, const char* colour) {
+    std::string error;
+    auto img = rt::loadImageFile(path, &error);
+    if (!img) {
+        std::fprintf(stderr, "shot_cells: %s\n", error.c_str());
+        return 1;
+    }
+    const std::uint32_t want = colour ? std::uint32_t(std::strtoul(colour, nullptr, 16)) : 0;
+    int l = img->width(), t = img->height(), r = -1, b = -1;
+    for (int y = 0; y < img->height(); ++y)
+        for (int x = 0; x < img->width(); ++x) {
+            const std::uint32_t p = img->getPixel32(x, y) & 0xFFFFFF;
+            if (colour ? p != want : p == 0) continue;
+            l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        }
+    if (r < 0)
+        std::printf("none\n");
+    else
+        std::printf("%d %d %d %d\n", l, t, r - l + 1, b - t + 1);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "xwd") return xwd(argv[2], argv[3]);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "box")
+        return box(argv[2], argc == 4 ? argv[3] : nullptr);
     if (argc >= 3 && std::string(argv[1]) == "make") return make(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "check") return check(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: shot_cells make FILE.png... | shot_cells check GOLDEN DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: shot_cells make FILE.png... | check GOLDEN DIR | xwd IN OUT.png | box FILE.png [RRGGBB]\n");
     return 2;
 }
