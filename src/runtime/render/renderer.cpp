@@ -533,7 +533,8 @@ void Renderer::render(const DisplayObject& root, BitmapData& target, const Matri
     collectMasks(root, d.masks);
     ++d.tick;
     cairo_save(d.cr);
-    d.clipTo(box);
+    if (box.left != 0 || box.top != 0 || box.right != w || box.bottom != h)
+        d.clipTo(box);  // else no clip to test
     d.draw(root, m, 1.0, box, true);
     cairo_restore(d.cr);
     cairo_destroy(d.cr);
