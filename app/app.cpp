@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -262,7 +263,8 @@ int App::runWindow() {
             }
         }
         SDL_Event e;
-        int waitMs = static_cast<int>(std::clamp(due, 0.0, 10.0));
+        // Up to the next due time, rounded up: a wait of 0 would spin until then.
+        int waitMs = static_cast<int>(std::ceil(std::clamp(due, 0.0, 10.0)));
         if (SDL_WaitEventTimeout(&e, waitMs)) {
             handleEvent(e);
             while (SDL_PollEvent(&e)) handleEvent(e);
@@ -354,13 +356,12 @@ void App::handleEvent(const SDL_Event& e) {
 void App::renderFrame() {
     if (!frame_) return;
     auto& stage = runtime_->stage();
-    // Nothing on the stage changed: no drawing, the window still shows the last frame.
-    const std::uint64_t digest = rt::frameDigest(stage, sheets_ ? sheets_->overlay() : nullptr);
-    if (frameDrawn_ && digest == frameDigest_) return;
-    renderer_->renderStage(stage, *frame_, sheets_ ? sheets_->overlay() : nullptr);
-    frameDigest_ = digest;
-    frameDrawn_ = true;
-    if (presenter_) presenter_->present(*frame_);
+    const rt::DisplayObject* overlay = sheets_ ? sheets_->overlay() : nullptr;
+    // Only what changed is drawn again, over the last frame; nothing when nothing changed.
+    const auto changed = frames_.update(stage, overlay, frame_->width(), frame_->height());
+    if (!changed || changed->isEmpty()) return;
+    renderer_->renderStage(stage, *frame_, overlay, &*changed);
+    if (presenter_) presenter_->present(*frame_, &*changed);
 }
 
 rt::Point App::toScreen(double windowX, double windowY) const {
@@ -372,7 +373,7 @@ void App::resizeScreen(int w, int h) {
     auto& stage = runtime_->stage();
     if (w <= 0 || h <= 0 || (w == stage.fullScreenWidth() && h == stage.fullScreenHeight())) return;
     if (frame_) frame_ = std::make_shared<rt::BitmapData>(w, h, false, 0xFF000000);
-    frameDrawn_ = false;
+    frames_.reset();
     if (sheets_) sheets_->setScreenSize(w, h);
     stage.resizeScreen(w, h);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "options.h"
+#include "runtime/render/renderer.h"
 #include "runtime/services/platform.h"
 #include "scene.h"
 #include "script_runner.h"
@@ -72,8 +73,7 @@ class App : public ScriptHost {
     std::unique_ptr<rt::WindowPresenter> presenter_;
     std::unique_ptr<rt::Renderer> renderer_;
     std::shared_ptr<rt::SheetDialogs> sheets_;
-    std::uint64_t frameDigest_ = 0;  // of the frame last drawn
-    bool frameDrawn_ = false;
+    rt::FrameTracker frames_;  // what the next frame changes
     bool exitRequested_ = false;
     bool quit_ = false;
     bool active_ = true;

@@ -118,37 +118,58 @@ void collectMasks(const DisplayObject& o, std::unordered_set<const DisplayObject
         if (c) collectMasks(*c, masks);
 }
 
-void digestTree(const DisplayObject& o, bool isRoot, const std::unordered_set<const DisplayObject*>& masks,
-                Digest& d) {
+// What one object puts on the target: its content and where, in target pixels.
+struct DrawItem {
+    std::uint64_t hash = 0;
+    Rect box;
+};
+
+void collectItems(const DisplayObject& o, const Matrix& parent, double alpha, bool isRoot, const Rect* clip,
+                  const std::unordered_set<const DisplayObject*>& masks, std::vector<DrawItem>& out) {
+    Matrix m = parent;
     if (!isRoot) {
         if (!o.visible() || masks.count(&o)) return;
-        d.add(o.matrix());
-        d.add(o.alpha());
+        alpha *= o.alpha();
+        m = o.matrix().then(parent);
     }
+    if (!(alpha > 0)) return;
+    Rect clipBox;
+    if (clip) clipBox = *clip;
+    if (o.mask()) {
+        const Rect mb = m.mapRect(o.mask()->getBounds(&o));
+        clipBox = clip ? clipBox.intersected(mb) : mb;
+        clip = &clipBox;
+    }
+    Digest d;
     d.add(&o);
     d.add(std::uint64_t(o.kind()));
-    if (o.mask()) {
-        d.add(o.mask().get());
-        d.add(o.mask()->getBounds(&o).x), d.add(o.mask()->getBounds(&o).y);
-        d.add(o.mask()->getBounds(&o).width), d.add(o.mask()->getBounds(&o).height);
-    }
+    d.add(m);
+    d.add(alpha);
+    if (clip) d.add(clip->x), d.add(clip->y), d.add(clip->width), d.add(clip->height);
+    bool draws = true;
+    double pad = 2;  // anti-aliased edges, rounding
     switch (o.kind()) {
         case DisplayKind::Stage: {
             const auto& s = static_cast<const Stage&>(o);
             d.add(std::uint64_t(s.color()));
-            d.add(s.deviceTransform());
             d.add(std::uint64_t(s.fullScreenWidth()) << 32 | std::uint64_t(s.fullScreenHeight()));
+            out.push_back({d.h, {-1e9, -1e9, 2e9, 2e9}});
+            draws = false;
             break;
         }
-        case DisplayKind::Shape:
-            d.add(&static_cast<const Shape&>(o).graphics());
-            d.add(static_cast<const Shape&>(o).graphics().version());
+        case DisplayKind::Shape: {
+            const Graphics& g = static_cast<const Shape&>(o).graphics();
+            d.add(&g);
+            d.add(g.version());
+            draws = !g.empty();
             break;
+        }
         case DisplayKind::Bitmap: {
             const auto& b = static_cast<const Bitmap&>(o);
             d.add(b.bitmapData().get());
             d.add(b.bitmapData() ? b.bitmapData()->version() : 0);
             d.add(std::uint64_t(b.smoothing()));
+            draws = b.bitmapData() != nullptr;
             break;
         }
         case DisplayKind::Text: {
@@ -160,14 +181,43 @@ void digestTree(const DisplayObject& o, bool isRoot, const std::unordered_set<co
             break;
         }
         default:
-            if (const auto* s = dynamic_cast<const Sprite*>(&o)) d.add(s->graphics().version());
+            if (const auto* sp = dynamic_cast<const Sprite*>(&o)) {
+                d.add(sp->graphics().version());
+                draws = !sp->graphics().empty();
+            } else {
+                draws = false;
+            }
             break;
+    }
+    if (draws) {
+        // Outlines are at least one target pixel wide, whatever the scale.
+        if (o.kind() == DisplayKind::Shape || o.kind() == DisplayKind::Sprite ||
+            o.kind() == DisplayKind::MovieClip)
+            pad += 1;
+        // The object's own drawing, without its children.
+        const auto* sprite = o.isContainer() ? dynamic_cast<const Sprite*>(&o) : nullptr;
+        Rect box = m.mapRect(sprite ? sprite->graphics().bounds() : o.contentBounds());
+        box = {box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad};
+        if (clip) box = box.intersected(*clip);
+        out.push_back({d.h, box});
     }
     if (!o.isContainer()) return;
     const auto& kids = static_cast<const DisplayObjectContainer&>(o).children();
-    d.add(std::uint64_t(kids.size()));
     for (const auto& c : kids)
-        if (c) digestTree(*c, false, masks, d);
+        if (c) collectItems(*c, m, alpha, false, clip, masks, out);
+}
+
+void collectFrame(const Stage& stage, const DisplayObject* overlay, std::vector<DrawItem>& out) {
+    out.clear();
+    std::unordered_set<const DisplayObject*> masks;
+    collectMasks(stage, masks);
+    collectItems(stage, stage.deviceTransform(), 1, true, nullptr, masks, out);
+    if (overlay) {
+        masks.clear();
+        collectMasks(*overlay, masks);
+        out.push_back({0x0F0F0F0F, {}});  // where the overlay starts
+        collectItems(*overlay, {}, 1, true, nullptr, masks, out);
+    }
 }
 
 }  // namespace
@@ -460,7 +510,11 @@ void Renderer::Impl::drawBitmap(const std::shared_ptr<const BitmapData>& data, c
     if (upright) {
         cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
     } else {
-        quad = clipPolygon(std::move(quad), box.left, box.top, box.right, box.bottom);
+        // Cut only where cairo's fixed point could not hold the corners: a cut edge is a new edge,
+        // anti-aliased a little differently.
+        bool huge = false;
+        for (const Point& p : quad) huge = huge || std::fabs(p.x) > kSafeCoord || std::fabs(p.y) > kSafeCoord;
+        if (huge) quad = clipPolygon(std::move(quad), box.left, box.top, box.right, box.bottom);
         if (quad.empty()) {
             cairo_pattern_destroy(pattern);
             cairo_restore(cr);
@@ -508,24 +562,48 @@ void Renderer::render(const DisplayObject& root, BitmapData& target, const Matri
     if (clip) box = box.intersected(PixelBox::covering(*clip));
     if (box.empty()) return;
     Impl& d = *impl_;
-
-    // An opaque target is already in cairo's layout (alpha 255 everywhere); a transparent one is
-    // premultiplied for the drawing and back after it, inside the box.
-    unsigned char* pixels = reinterpret_cast<unsigned char*>(target.data());
+    const bool whole = box.left == 0 && box.top == 0 && box.right == w && box.bottom == h;
     const bool transparent = target.transparent();
-    if (transparent) {
-        d.scratch.assign(target.data(), target.data() + std::size_t(w) * std::size_t(h));
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x) {
-                std::uint32_t& p = d.scratch[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-                const std::uint32_t a = p >> 24;
-                if (a == 255) continue;
-                auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-                p = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
+
+    // An opaque target drawn whole is drawn in place: it is already in cairo's layout (alpha 255
+    // everywhere). Otherwise the box and a margin around it are drawn in a scratch copy
+    // (premultiplied, cairo's layout) and the box is copied back: cairo cuts edges at the limits of
+    // what it draws into, which would shade the pixels along them a little differently from a
+    // drawing of the whole target.
+    constexpr int kMargin = 4;
+    const PixelBox work =
+        whole ? box
+              : PixelBox{box.left - kMargin, box.top - kMargin, box.right + kMargin, box.bottom + kMargin}
+                    .intersected({0, 0, w, h});
+    const int ww = work.right - work.left, wh = work.bottom - work.top;
+    unsigned char* pixels = reinterpret_cast<unsigned char*>(target.data());
+    int stride = w;
+    const bool inPlace = whole && !transparent;
+    if (!inPlace) {
+        d.scratch.resize(std::size_t(ww) * std::size_t(wh));
+        for (int y = work.top; y < work.bottom; ++y) {
+            const std::uint32_t* in =
+                target.data() + std::size_t(y) * std::size_t(w) + std::size_t(work.left);
+            std::uint32_t* out = d.scratch.data() + std::size_t(y - work.top) * std::size_t(ww);
+            if (!transparent) {
+                std::memcpy(out, in, std::size_t(ww) * 4);
+                continue;
             }
+            for (int x = 0; x < ww; ++x) {
+                const std::uint32_t p = in[x], a = p >> 24;
+                if (!transparent || a == 255) {
+                    out[x] = p;
+                    continue;
+                }
+                auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+                out[x] = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
+            }
+        }
         pixels = reinterpret_cast<unsigned char*>(d.scratch.data());
+        stride = ww;
     }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, ww, wh, stride * 4);
     d.cr = cairo_create(surface);
     cairo_set_antialias(d.cr, CAIRO_ANTIALIAS_FAST);
     d.smoothing = smoothing;
@@ -533,39 +611,50 @@ void Renderer::render(const DisplayObject& root, BitmapData& target, const Matri
     collectMasks(root, d.masks);
     ++d.tick;
     cairo_save(d.cr);
-    if (box.left != 0 || box.top != 0 || box.right != w || box.bottom != h)
-        d.clipTo(box);  // else no clip to test
-    d.draw(root, m, 1.0, box, true);
+    const PixelBox inWork{box.left - work.left, box.top - work.top, box.right - work.left,
+                          box.bottom - work.top};
+    d.draw(root, m.then(Matrix::translation(-work.left, -work.top)), 1.0, inWork, true);
     cairo_restore(d.cr);
     cairo_destroy(d.cr);
     d.cr = nullptr;
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
 
-    if (transparent) {
-        std::uint32_t* out = target.data();
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x) {
-                const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
-                const std::uint32_t p = d.scratch[i], a = p >> 24;
-                if (a == 255 || a == 0) {
-                    out[i] = a == 0 ? 0 : p;
+    if (!inPlace) {
+        for (int y = box.top; y < box.bottom; ++y) {
+            const std::uint32_t* in = d.scratch.data() + std::size_t(y - work.top) * std::size_t(ww) +
+                                      std::size_t(box.left - work.left);
+            std::uint32_t* out = target.data() + std::size_t(y) * std::size_t(w) + std::size_t(box.left);
+            if (!transparent) {
+                std::memcpy(out, in, std::size_t(box.right - box.left) * 4);
+                continue;
+            }
+            for (int x = 0; x < box.right - box.left; ++x) {
+                const std::uint32_t p = in[x], a = p >> 24;
+                if (!transparent || a == 255) {
+                    out[x] = p;
+                    continue;
+                }
+                if (a == 0) {
+                    out[x] = 0;
                     continue;
                 }
                 auto div = [a](std::uint32_t c) {
                     return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
                 };
-                out[i] = a << 24 | div((p >> 16) & 0xFF) << 16 | div((p >> 8) & 0xFF) << 8 | div(p & 0xFF);
+                out[x] = a << 24 | div((p >> 16) & 0xFF) << 16 | div((p >> 8) & 0xFF) << 8 | div(p & 0xFF);
             }
+        }
     }
     target.touch();
     d.evict();
     text_.endFrame();
 }
 
-void Renderer::renderStage(const Stage& stage, BitmapData& target, const DisplayObject* overlay) {
-    render(stage, target, stage.deviceTransform());
-    if (overlay) render(*overlay, target, {});
+void Renderer::renderStage(const Stage& stage, BitmapData& target, const DisplayObject* overlay,
+                           const Rect* clip) {
+    render(stage, target, stage.deviceTransform(), clip);
+    if (overlay) render(*overlay, target, {}, clip);
 }
 
 void Renderer::drawInto(BitmapData& dst, const DisplayObject& src, const Matrix& m, const Rect* clip,
@@ -574,18 +663,56 @@ void Renderer::drawInto(BitmapData& dst, const DisplayObject& src, const Matrix&
 }
 
 std::uint64_t frameDigest(const Stage& stage, const DisplayObject* overlay) {
+    std::vector<DrawItem> items;
+    collectFrame(stage, overlay, items);
     Digest d;
-    std::unordered_set<const DisplayObject*> masks;
-    collectMasks(stage, masks);
-    digestTree(stage, true, masks, d);
-    if (overlay) {
-        masks.clear();
-        collectMasks(*overlay, masks);
-        d.add(std::uint64_t(1));
-        digestTree(*overlay, true, masks, d);
-    }
+    d.add(std::uint64_t(items.size()));
+    for (const DrawItem& i : items) d.add(i.hash);
     return d.h;
 }
+
+struct FrameTracker::Items : std::vector<DrawItem> {};
+
+FrameTracker::FrameTracker() : last_(std::make_unique<Items>()), now_(std::make_unique<Items>()) {}
+FrameTracker::~FrameTracker() = default;
+
+std::optional<Rect> FrameTracker::update(const Stage& stage, const DisplayObject* overlay, int width,
+                                         int height) {
+    collectFrame(stage, overlay, *now_);
+    const Rect whole{0, 0, double(width), double(height)};
+    std::optional<Rect> damage;
+    if (!valid_ || width != width_ || height != height_ || now_->size() != last_->size()) {
+        damage = whole;
+    } else {
+        for (std::size_t i = 0; i < now_->size(); ++i) {
+            const DrawItem &a = (*last_)[i], &b = (*now_)[i];
+            if (a.hash == b.hash) continue;
+            for (const Rect& r : {a.box, b.box}) {
+                if (r.isEmpty() || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+                    !std::isfinite(r.height))
+                    continue;
+                damage = damage ? damage->united(r) : r;
+            }
+            if (!damage) damage = Rect{};  // changed, but drew nothing before or after
+        }
+        if (damage) {
+            // Whole pixels inside the target.
+            const Rect d = damage->intersected(whole);
+            if (d.isEmpty()) {
+                damage = Rect{};
+            } else {
+                const double l = std::floor(d.x), t = std::floor(d.y);
+                damage = Rect{l, t, std::ceil(d.right()) - l, std::ceil(d.bottom()) - t};
+            }
+        }
+    }
+    std::swap(last_, now_);
+    valid_ = true;
+    width_ = width, height_ = height;
+    return damage;
+}
+
+void FrameTracker::reset() { valid_ = false; }
 
 Renderer& defaultRenderer() {
     static Renderer r;

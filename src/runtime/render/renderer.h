@@ -18,6 +18,7 @@
 // - text fields in the field's colour, aligned and wrapped inside the box, clipped to it.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/core/display.h"
@@ -39,8 +40,9 @@ class Renderer {
     void render(const DisplayObject& root, BitmapData& target, const Matrix& m, const Rect* clip = nullptr,
                 bool smoothing = false);
     // A frame of the stage: through deviceTransform() (ShowAll), background over the whole target;
-    // then `overlay` (in target pixels) over it when given.
-    void renderStage(const Stage& stage, BitmapData& target, const DisplayObject* overlay = nullptr);
+    // then `overlay` (in target pixels) over it when given. Only inside `clip` when given.
+    void renderStage(const Stage& stage, BitmapData& target, const DisplayObject* overlay = nullptr,
+                     const Rect* clip = nullptr);
     // A snapshot of `src` drawn over `dst` (the same drawing as render()).
     void drawInto(BitmapData& dst, const DisplayObject& src, const Matrix& m, const Rect* clip = nullptr,
                   bool smoothing = false);
@@ -57,6 +59,24 @@ class Renderer {
 // equal frames, so a caller may skip drawing while it stays the same. Costs a walk of the visible
 // tree, no pixels.
 std::uint64_t frameDigest(const Stage& stage, const DisplayObject* overlay = nullptr);
+
+// Tells, frame by frame, what part of the target a stage frame changes: nullopt when it stays the
+// same, else the box (whole target pixels) outside which it equals the frame before. A frame drawn
+// only inside that box over the previous one is the full frame.
+class FrameTracker {
+  public:
+    FrameTracker();
+    ~FrameTracker();
+    std::optional<Rect> update(const Stage& stage, const DisplayObject* overlay, int width, int height);
+    // The next update() reports the whole target (the target was drawn over or replaced).
+    void reset();
+
+  private:
+    struct Items;
+    std::unique_ptr<Items> last_, now_;
+    bool valid_ = false;
+    int width_ = 0, height_ = 0;
+};
 
 // One renderer for the process (created on first use).
 Renderer& defaultRenderer();

@@ -28,6 +28,9 @@ std::unique_ptr<WindowPresenter> WindowPresenter::create(const std::string& titl
         if (error) *error = "bad window size";
         return nullptr;
     }
+    // The window's own surface in software (X11: shared memory), not SDL's emulation of it through a
+    // GL renderer, which falls back to a software GL driver where there is no GPU.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start video");
     // Never larger than the display: the frame is shown scaled down instead.
     int w = width, h = height;
@@ -67,11 +70,27 @@ Letterbox WindowPresenter::letterbox(int frameW, int frameH) const {
     return Letterbox::fit(frameW, frameH, w, h);
 }
 
-void WindowPresenter::present(const BitmapData& frame) {
+void WindowPresenter::present(const BitmapData& frame, const Rect* changed) {
     if (!window_ || frame.width() <= 0 || frame.height() <= 0) return;
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
     if (!ws || ws->w <= 0 || ws->h <= 0) return;
     const Letterbox box = Letterbox::fit(frame.width(), frame.height(), ws->w, ws->h);
+    // Only the changed part, when the window shows the same layout as before (a pixel of margin for
+    // the filter).
+    const bool same =
+        ws->w == shownW_ && ws->h == shownH_ && frame.width() == frameW_ && frame.height() == frameH_;
+    shownW_ = ws->w, shownH_ = ws->h, frameW_ = frame.width(), frameH_ = frame.height();
+    SDL_Rect part{0, 0, ws->w, ws->h};
+    if (changed && same) {
+        if (changed->isEmpty()) return;
+        const Point a = box.toWindow({changed->x, changed->y}),
+                    b = box.toWindow({changed->right(), changed->bottom()});
+        const int l = std::max(0, int(std::floor(a.x)) - 2), t = std::max(0, int(std::floor(a.y)) - 2);
+        const int r = std::min(ws->w, int(std::ceil(b.x)) + 2), bt = std::min(ws->h, int(std::ceil(b.y)) + 2);
+        if (r <= l || bt <= t) return;
+        part = {l, t, r - l, bt - t};
+    }
+    const bool whole = part.x == 0 && part.y == 0 && part.w == ws->w && part.h == ws->h;
     const Uint32 format = ws->format->format;
     const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
     if (SDL_MUSTLOCK(ws)) SDL_LockSurface(ws);
@@ -84,8 +103,16 @@ void WindowPresenter::present(const BitmapData& frame) {
             frame.width(), frame.height(), frame.width() * 4);
         cairo_t* cr = cairo_create(dst);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        if (!whole) {
+            cairo_rectangle(cr, part.x, part.y, part.w, part.h);
+            cairo_clip(cr);
+        }
+        // The bars: black around the frame.
         cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(cr, 0, 0, ws->w, ws->h);
+        cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+        cairo_fill(cr);
         cairo_translate(cr, box.x, box.y);
         cairo_scale(cr, box.scale, box.scale);
         cairo_set_source_surface(cr, src, 0, 0);
@@ -112,7 +139,10 @@ void WindowPresenter::present(const BitmapData& frame) {
             SDL_FreeSurface(src);
         }
     }
-    SDL_UpdateWindowSurface(window_);
+    if (whole)
+        SDL_UpdateWindowSurface(window_);
+    else
+        SDL_UpdateWindowSurfaceRects(window_, &part, 1);
 }
 
 }  // namespace rt

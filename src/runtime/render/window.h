@@ -37,8 +37,9 @@ class WindowPresenter {
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
 
-    // Shows the frame letterboxed in the window.
-    void present(const BitmapData& frame);
+    // Shows the frame letterboxed in the window. With `changed` (frame pixels), only that part of
+    // the frame differs from the one presented before.
+    void present(const BitmapData& frame, const Rect* changed = nullptr);
 
     SDL_Window* window() const { return window_; }
     std::uint32_t windowId() const;
@@ -50,6 +51,7 @@ class WindowPresenter {
   private:
     WindowPresenter() = default;
     SDL_Window* window_ = nullptr;
+    int shownW_ = 0, shownH_ = 0, frameW_ = 0, frameH_ = 0;  // what the window showed last
 };
 
 }  // namespace rt

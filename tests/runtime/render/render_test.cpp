@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -496,6 +497,83 @@ TEST_F(RenderTest, FrameDigestFollowsWhatIsDrawn) {
     const std::uint64_t without = frameDigest(stage);
     overlay.addChild(rectShape(0, 0, 4, 4, 0));
     EXPECT_NE(frameDigest(stage, &overlay), without);
+    stage.removeChildren();
+}
+
+// Drawing only what the tracker reports over the last frame gives the frame a full drawing gives.
+TEST_F(RenderTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
+    auto stagePtr = std::make_shared<Stage>(96, 64);
+    Stage& stage = *stagePtr;
+    stage.setColor(0x336699);
+    std::vector<std::shared_ptr<DisplayObject>> things;
+    for (int i = 0; i < 6; ++i) {
+        auto s = rectShape(0, 0, 10 + i, 8, 0x10000u * unsigned(40 * i) + 0x2040, 0.6 + 0.05 * i);
+        s->setX(5 + 13 * i), s->setY(4 + 7 * i);
+        things.push_back(s);
+    }
+    auto pic = std::make_shared<BitmapData>(6, 5, true, 0x80FF8000);
+    auto bmp = std::make_shared<Bitmap>(pic, true);
+    bmp->setX(40), bmp->setY(30), bmp->setScaleX(2.5), bmp->setRotation(20);
+    things.push_back(bmp);
+    auto holder = std::make_shared<Sprite>();
+    holder->addChild(rectShape(0, 0, 30, 30, 0x00FF00));
+    auto mask = rectShape(0, 0, 12, 12, 0);
+    holder->addChild(mask);
+    holder->setMask(mask);
+    holder->setX(60), holder->setY(10);
+    things.push_back(holder);
+    for (auto& t : things) stage.addChild(t);
+
+    BitmapData kept(96, 64, false, 0xFF000000), whole(96, 64, false, 0xFF000000);
+    FrameTracker tracker;
+    std::mt19937 random(5);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    int partial = 0, skipped = 0;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        auto& t = things[std::size_t(pick(int(things.size())))];
+        switch (pick(8)) {
+            case 0:
+                t->setX(t->x() + pick(7) - 3);
+                break;
+            case 1:
+                t->setAlpha(pick(5) / 4.0);
+                break;
+            case 2:
+                t->setVisible(!t->visible());
+                break;
+            case 3:
+                t->setRotation(t->rotation() + 15);
+                break;
+            case 4:
+                if (auto s = std::dynamic_pointer_cast<Shape>(t))
+                    s->graphics().drawRect(pick(20), pick(10), 3, 3);
+                break;
+            case 5:
+                mask->setX(pick(20));
+                break;
+            case 6:
+                pic->setPixel32(pick(6), pick(5), 0xFF0000FFu);
+                break;
+            default:
+                break;  // nothing: the frame stays
+        }
+        const auto changed = tracker.update(stage, nullptr, 96, 64);
+        if (!changed) {
+            ++skipped;
+        } else {
+            if (changed->width < 96 || changed->height < 64) ++partial;
+            renderer.renderStage(stage, kept, nullptr, &*changed);
+        }
+        renderer.renderStage(stage, whole);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x)
+                ASSERT_TRUE(near(kept.getPixel32(x, y), whole.getPixel32(x, y), 1))
+                    << x << "," << y << std::hex << " " << kept.getPixel32(x, y) << " "
+                    << whole.getPixel32(x, y);
+    }
+    EXPECT_GT(partial, 60);  // many steps redraw a part
+    EXPECT_GT(skipped, 10);  // and a step that changes nothing draws nothing
     stage.removeChildren();
 }
 
