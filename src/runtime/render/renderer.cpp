@@ -118,6 +118,18 @@ void collectMasks(const DisplayObject& o, std::unordered_set<const DisplayObject
         if (c) collectMasks(*c, masks);
 }
 
+// The object's transform and alpha as drawn under its parent's; false when it draws nothing (the
+// root is drawn as it is, in its own coordinates).
+bool asDrawn(const DisplayObject& o, bool isRoot, const std::unordered_set<const DisplayObject*>& masks,
+             Matrix& m, double& alpha) {
+    if (!isRoot) {
+        if (!o.visible() || masks.count(&o)) return false;
+        alpha *= o.alpha();
+        m = o.matrix().then(m);
+    }
+    return alpha > 0;
+}
+
 // What one object puts on the target: its content and where, in target pixels.
 struct DrawItem {
     std::uint64_t hash = 0;
@@ -127,12 +139,7 @@ struct DrawItem {
 void collectItems(const DisplayObject& o, const Matrix& parent, double alpha, bool isRoot, const Rect* clip,
                   const std::unordered_set<const DisplayObject*>& masks, std::vector<DrawItem>& out) {
     Matrix m = parent;
-    if (!isRoot) {
-        if (!o.visible() || masks.count(&o)) return;
-        alpha *= o.alpha();
-        m = o.matrix().then(parent);
-    }
-    if (!(alpha > 0)) return;
+    if (!asDrawn(o, isRoot, masks, m, alpha)) return;
     Rect clipBox;
     if (clip) clipBox = *clip;
     if (o.mask()) {
@@ -337,12 +344,7 @@ void Renderer::Impl::clipTo(const PixelBox& box) {
 void Renderer::Impl::draw(const DisplayObject& o, const Matrix& parent, double alpha, const PixelBox& clipIn,
                           bool isRoot) {
     Matrix m = parent;
-    if (!isRoot) {
-        if (!o.visible() || masks.count(&o)) return;
-        alpha *= o.alpha();
-        m = o.matrix().then(parent);
-    }
-    if (!(alpha > 0)) return;
+    if (!asDrawn(o, isRoot, masks, m, alpha)) return;
     PixelBox clip = clipIn;
     bool clipped = false;
     if (o.mask()) {
