@@ -13,6 +13,6 @@ for f in $(grep -o '"file":"[^"]*"' "$work/tour.jsonl" | cut -d'"' -f4); do is_p
 has tour '"k":"sound"' '"op":"play"'
 # The pictures match the golden cells: a changed drawing is a decision (make a new golden file with
 # `shot_cells make $work/out/tour-*.png`), not an accident.
-cells=$3
+cells=$4
 "$cells" check "$(dirname "$0")/golden/tour.cells" "$work/out" || fail "tour: the screenshots differ from golden/tour.cells"
 echo ok

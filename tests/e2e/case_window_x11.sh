@@ -3,7 +3,7 @@
 # the reset-stars sheet is answered by a click on its button while frames keep coming.
 # Skipped (exit 77) where Xvfb, xdotool or xwd is missing or the display does not start.
 source "$(dirname "$0")/lib.sh" "$@"
-cells=$3
+cells=$4
 for tool in Xvfb xdotool xwd; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done

@@ -1,5 +1,5 @@
 # Helpers for the end-to-end cases. Source it with: source lib.sh "$@" (the app, a scratch folder,
-# the shot_cells tool)
+# the catalogue scenario writer, the shot_cells tool)
 set -euo pipefail
 app=$1
 work=$2
