@@ -93,5 +93,24 @@ TEST_F(WindowTest, ShowsTheFrameLetterboxedInAResizedWindow) {
     w->present(BitmapData(0, 0));
 }
 
+TEST(WindowPresenter, NeverOpensLargerThanTheDisplay) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::string error;
+    auto w = WindowPresenter::create("tovina test", 8000, 6000, &error);
+    if (!w) GTEST_SKIP() << "no video: " << error;
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w->window(), &ww, &wh);
+    EXPECT_LE(ww, usable.w);
+    EXPECT_LE(wh, usable.h);
+    EXPECT_TRUE(ww == usable.w || wh == usable.h);  // as large as fits
+    EXPECT_NEAR(double(ww) / wh, 8000.0 / 6000, 0.01);
+    // The whole frame shows, scaled down.
+    const Letterbox b = w->letterbox(8000, 6000);
+    EXPECT_LE(b.width, ww + 1e-9);
+    EXPECT_LE(b.height, wh + 1e-9);
+}
+
 }  // namespace
 }  // namespace rt
