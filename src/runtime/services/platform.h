@@ -99,7 +99,7 @@ class Dialogs {
     virtual void show(const DialogRequest& sheet) = 0;
     virtual bool isOpen() const = 0;
     virtual std::optional<DialogRequest> openDialog() const = 0;
-    // Platform side (script `dialog` command, SDL message box): answer the open dialog. False when
+    // Platform side (script `dialog` command, a tap on a drawn sheet): answer the open dialog. False when
     // no dialog is open or the index is out of range. "dialog" {op: close|cancel}.
     virtual bool answer(int index) = 0;
     virtual bool cancel() = 0;
