@@ -25,6 +25,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Under LeakSanitizer the system's X and D-Bus libraries' own leaks are not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_x11.supp"
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$app" --seed 7 --trace "$work/win.jsonl" --data-dir "$work/data" \
     >"$work/win.out" 2>"$work/win.err" &
 pid=$!
