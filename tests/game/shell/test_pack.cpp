@@ -28,7 +28,6 @@
 #include "game/pack_root.h"
 #include "game/scenes/Catalogue.h"
 #include "game/utils/DeviceDetectUtils.h"
-#include "game/utils/XmlDocument.h"
 #include "game/view/ExternalClip.h"
 #include "game/view/KitClasses.h"
 #include "game/view/ScreenCore.h"
@@ -114,7 +113,7 @@ class PackTest : public ::testing::Test {
         tovina::DeviceDetectUtils::detect();  // an Android device: the slow namespace is in force
 
         std::string error;
-        document = tovina::XmlDocument::parse(tovina::EmbeddedConfig::text(), &error);
+        document = tovina::ConfigVO::parseDocument(tovina::EmbeddedConfig::text(), &error);
         ASSERT_TRUE(document) << error;
         config = std::make_shared<ConfigVO>();
         config->screenCount = 21;
@@ -292,7 +291,7 @@ class PackTest : public ::testing::Test {
     std::vector<std::string> traces;
     std::unique_ptr<tovina::AppContext> context;
     rt::ClassSpace space;
-    std::unique_ptr<tovina::XmlDocument> document;
+    std::unique_ptr<rt::xml::Document> document;
     std::shared_ptr<ConfigVO> config;
 };
 
