@@ -497,6 +497,10 @@ TEST_F(PackTest, EverySoundTheFlowsRequestIsConfiguredAndDecodes) {
                                      {"default", "rece_chowaj"}, {"default", "przycisk_cutscenka"},
                                      {"default", "przycisk"}};
     for (int i = 0; i < 7; ++i) requests.push_back({"insects", std::to_string(i) + "c"});
+    // The screens' own: the start button, the title, the bubbles, the frogs game's feedback.
+    for (const char* n : {"00_start", "pop", "error", "victory"}) requests.push_back({"default", n});
+    requests.push_back({"lector", "00"});
+    requests.push_back({"feedbacks", "good"});
     for (const std::string& n : narrations()) requests.push_back({"lector", n});
     for (auto& s : config->screens) {
         if (!s->musicName.empty()) requests.push_back({"music", s->musicName});
@@ -514,6 +518,14 @@ TEST_F(PackTest, EverySoundTheFlowsRequestIsConfiguredAndDecodes) {
     // The narration is long enough to be heard after its delay; music long enough to loop.
     for (const std::string& url : soundFiles("lector", "01")) EXPECT_GE(soundLength(url), 1000) << url;
     for (const std::string& url : soundFiles("music", "muzyka_01")) EXPECT_GE(soundLength(url), 2000) << url;
+    // A frog's note lasts as long as a demonstrated note sings, and loops while a frog is held.
+    for (int n = 1; n <= 8; ++n) {
+        const std::string name = "frogs_" + std::to_string(n);
+        auto vo = config->getSoundVO("frogs", name);
+        ASSERT_TRUE(vo) << name;
+        EXPECT_GT(vo->params.loops, 0) << name;
+        for (const std::string& url : soundFiles("frogs", name)) EXPECT_GE(soundLength(url), 1000) << url;
+    }
 }
 
 TEST_F(PackTest, CutsceneFilesLoad) {
