@@ -60,6 +60,7 @@ class MiniGameTest : public kit_test::ClipKitTest {
         const rt::Rect b = o.getBounds(&stage());
         press(b.x + b.width / 2, b.y + b.height / 2);
     }
+    void moveTo(double x, double y) { stage().pointerMove(x, y); }
     // Bus records of "GSE.playSound" names, in order.
     std::vector<std::string> soundsPlayed() const { return sound.played(); }
 
