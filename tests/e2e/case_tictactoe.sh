@@ -92,6 +92,7 @@ game won won winning_move
 play won "$game_seed" "${moves[@]}"
 has won '"k":"bus"' '"type":"starSelected"' '"id":1'
 has won '"k":"bus"' '"type":"GSE.playSound"' '"name":"good"' '"group":"feedbacks"'
+has won '"k":"sound"' '"op":"play"' '"url":"assets/sound/feedbacks/good.mp3"'
 has won '"k":"sound"' '"op":"play"' '"url":"assets/sound/star.mp3"'
 has won '"k":"store"' '"key":"stars"' '"value":"000:000:010:'
 # The computer answers each move 500 ms later; the result comes 1000 ms after the last move.
@@ -141,4 +142,5 @@ after again next | grep -F '"msg":"tic-tac-toe: player 2 takes' >/dev/null || fa
 game lost lost losing_move
 lacks lost '"type":"starSelected"'
 has lost '"k":"bus"' '"type":"GSE.playSound"' '"name":"bad"' '"group":"feedbacks"'
+has lost '"k":"sound"' '"op":"play"' '"url":"assets/sound/feedbacks/bad.mp3"'
 echo ok

@@ -135,6 +135,7 @@ void CreditsCore::textLoaded() {
         textFailed(textURL());
         return;
     }
+    rt::trace("credits: text picture " + textURL());
     _position = 0;
     _text = rt::make<rt::Bitmap>(data);
     if (onIPhone2()) {
