@@ -133,6 +133,7 @@ void placeCatalogueClips(json& movie, const CatalogueRows& rows, const EditionCo
     json raw = json::array();
     std::vector<json> extra;
     for (const json& c : movie["clips"]) {
+        if (c.contains("symbol")) continue;  // a symbol of a table, placed as it is
         const std::string cls = c.value("class", std::string());
         auto row = rows.find(cls);
         if (row == rows.end()) throw std::runtime_error("clips: class \"" + cls + "\" has no catalogue row");
@@ -154,7 +155,12 @@ void placeCatalogueClips(json& movie, const CatalogueRows& rows, const EditionCo
         auto parent = index.find(into);
         if (parent == index.end())
             throw std::runtime_error("clips: no symbol \"" + into + "\" to place into");
-        json child = {{"symbol", c["class"]}, {"name", c.value("name", c["class"].get<std::string>())}};
+        std::string sym = c.value("symbol", c.value("class", std::string()));
+        auto own = index.find(sym);
+        if (own == index.end()) throw std::runtime_error("clips: no symbol \"" + sym + "\" to place");
+        // By default the instance is named after the class.
+        const std::string cls = symbols[own->second].value("class", sym);
+        json child = {{"symbol", sym}, {"name", c.value("name", cls)}};
         for (const char* k : {"x", "y", "from", "to", "scaleX", "scaleY", "rotation"})
             if (c.contains(k)) child[k] = c[k];
         json& p = symbols[parent->second];

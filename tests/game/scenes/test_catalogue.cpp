@@ -3,6 +3,7 @@
 // operations and hooks; rows that cannot be registered are listed with the reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,19 @@ TEST_F(MechanismTest, ActionsGoThroughTheBasesOwnOperationsInOrder) {
     clip->gotoAndStop(6);
     EXPECT_FALSE(clip->mouseEnabled());
     EXPECT_FALSE(clip->mouseChildren());
+}
+
+TEST_F(MechanismTest, AScriptOnAFrameBeyondTheTimelineNeverRuns) {
+    Catalogue::addBase<Recorder>("t_Recorder", {"wave"});
+    addTable("class | base kind | frame scripts\nt_short | t_Recorder | 1: stop; 5: wave; 9: repeat\n",
+             "t_short.clips");
+    auto clip = make<Recorder>("t_short", 5);
+    ASSERT_TRUE(clip);
+    Recorder::log.clear();
+    clip->rt::MovieClip::play();
+    frames(12);  // on through frame 5 and round to frame 1, whose stop halts it
+    EXPECT_EQ(std::count(Recorder::log.begin(), Recorder::log.end(), "repeat"), 0);
+    EXPECT_EQ(std::count(Recorder::log.begin(), Recorder::log.end(), "hook wave"), 1);
 }
 
 TEST_F(MechanismTest, ARowItsBaseCannotServeIsListedWithTheReason) {

@@ -3,6 +3,7 @@
 // its tap-sounds column states.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,72 @@ TEST_F(CatalogueRowsTest, EachRowsScriptsLeaveItsTapSoundsColumn) {
         ++checked;
     }
     RecordProperty("rows", checked);
+}
+
+// The classes and frame scripts each table holds, and its classes by base kind, as the story's
+// screens count them.
+TEST_F(CatalogueRowsTest, TheTablesHoldTheGoldenCounts) {
+    using Kinds = std::map<std::string, int>;
+    struct Count {
+        std::string file;
+        int classes, scripts;
+        Kinds kinds;
+    };
+    const Count counts[] = {
+        {"screen_00.clips", 14, 107, {{"PlayStopButton", 10}, {"TwoFrameButton", 4}}},
+        {"screen_01.clips",
+         28,
+         165,
+         {{"PlayStopButton", 20}, {"TwoFrameButton", 7}, {"MultiFrameButton", 1}}},
+        // Screen 2 (21 classes) and the frogs screen's insects (6).
+        {"screen_02.clips", 27, 223, {{"PlayStopButton", 24}, {"MultiFrameButton", 3}}},
+        {"screen_03.clips",
+         45,
+         307,
+         {{"PlayStopButton", 30}, {"TwoFrameButton", 13}, {"MultiFrameButton", 2}}},
+        {"screen_04.clips",
+         18,
+         124,
+         {{"PlayStopButton", 11}, {"TwoFrameButton", 4}, {"MultiFrameButton", 3}}},
+        {"screen_05.clips",
+         17,
+         127,
+         {{"PlayStopButton", 13}, {"TwoFrameButton", 2}, {"MultiFrameButton", 1}, {"ClickAndHold", 1}}},
+        {"screen_06.clips",
+         24,
+         147,
+         {{"PlayStopButton", 17}, {"TwoFrameButton", 5}, {"MultiFrameButton", 2}}},
+        {"screen_07.clips", 20, 158, {{"PlayStopButton", 17}, {"MultiFrameButton", 3}}},
+        {"screen_20.clips", 1, 5, {{"PlayStopButton", 1}}},
+        {"layers.clips",
+         14,
+         16,
+         {{"plain clip", 11}, {"MultiFPSMovieClip", 1}, {"TwoStateLayer_03", 1}, {"FirstStarText_00", 1}}},
+    };
+    Kinds total;
+    for (const Count& c : counts) {
+        SCOPED_TRACE(c.file);
+        int classes = 0, scripts = 0;
+        Kinds kinds;
+        for (const ClipRow* row : Catalogue::rows()) {
+            if (row->file != c.file) continue;
+            ++classes;
+            scripts += static_cast<int>(row->scripts.size());
+            ++kinds[row->baseKind];
+            ++total[row->baseKind];
+        }
+        EXPECT_EQ(classes, c.classes);
+        EXPECT_EQ(scripts, c.scripts);
+        EXPECT_EQ(kinds, c.kinds);
+    }
+    EXPECT_EQ(total, (Kinds{{"PlayStopButton", 143},
+                            {"TwoFrameButton", 35},
+                            {"MultiFrameButton", 15},
+                            {"ClickAndHold", 1},
+                            {"MultiFPSMovieClip", 1},
+                            {"plain clip", 11},
+                            {"TwoStateLayer_03", 1},
+                            {"FirstStarText_00", 1}}));
 }
 
 }  // namespace
