@@ -10,22 +10,10 @@
 #include "game/model/StarsParam.h"
 #include "game/params/GameStates.h"
 #include "game/shell/root_fixture.h"
-#include "game/view/buttons/CoreButton.h"
 
 namespace {
 
 using namespace tovina;
-
-void buttons(rt::DisplayObject& o, const rt::Stage& stage, std::vector<rt::Point>& out) {
-    if (!o.visible()) return;
-    if (dynamic_cast<CoreButton*>(&o)) {
-        const rt::Rect b = o.getBounds(&stage);
-        if (b.width > 0 && b.height > 0)
-            out.push_back(stage.deviceTransform().apply({b.x + b.width / 2, b.y + b.height / 2}));
-    }
-    if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o))
-        for (auto& child : c->children()) buttons(*child, stage, out);
-}
 
 struct Route {
     const char* name;
@@ -76,9 +64,9 @@ TEST_P(MiniGameRandomInput, NoCrashAndStarProgressNeverLost) {
     // The game's own buttons (the tiles, the menu, the credits' links, ...).
     auto gameButtons = [&](std::vector<rt::Point>& out) {
         if (route.external && w.root->externalScreenContainer())
-            buttons(*w.root->externalScreenContainer(), w.stage(), out);
+            shell_test::visibleButtons(*w.root->externalScreenContainer(), w.stage(), out);
         else if (!route.external && w.root->screenContainer())
-            buttons(*w.root->screenContainer(), w.stage(), out);
+            shell_test::visibleButtons(*w.root->screenContainer(), w.stage(), out);
     };
 
     std::mt19937_64 rng(seed);
@@ -96,7 +84,7 @@ TEST_P(MiniGameRandomInput, NoCrashAndStarProgressNeverLost) {
             if (chance(80))
                 gameButtons(targets);
             else
-                buttons(w.stage(), w.stage(), targets);
+                shell_test::visibleButtons(w.stage(), w.stage(), targets);
             for (int i = 0, n = chance(30) ? 12 : 1; i < n; ++i) {
                 auto p = point();
                 if (!targets.empty() && chance(50))

@@ -1,8 +1,6 @@
 #pragma once
 // The private event dispatcher of the tic-tac-toe game (singleton of the current AppContext).
 // dispose() releases it; its listeners end with it, and the next getInstance() makes a fresh one.
-#include <memory>
-
 #include "game/model/AppContext.h"
 #include "runtime/core/event.h"
 
@@ -18,11 +16,6 @@ class TicTacDispatcher : public rt::EventDispatcher {
     static TicTacDispatcher* existing();
     // Releases the instance of the current context (if any).
     static void dispose();
-
-    // The instance of one context.
-    struct ClassState {
-        std::unique_ptr<TicTacDispatcher> instance;
-    };
 
   private:
     SingletonGuard<TicTacDispatcher> guard_;

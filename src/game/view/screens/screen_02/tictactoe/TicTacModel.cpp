@@ -1,20 +1,17 @@
 #include "game/view/screens/screen_02/tictactoe/TicTacModel.h"
 
+#include "game/view/screens/screen_02/tictactoe/ReleasableInstance.h"
+
 namespace tovina {
 
 TicTacModel::TicTacModel() : guard_(this, "TicTacModel") {}
 
 TicTacModel::~TicTacModel() = default;
 
-TicTacModel& TicTacModel::getInstance() {
-    auto& state = AppContext::current().get<ClassState>();
-    if (!state.instance) state.instance = std::make_unique<TicTacModel>();
-    return *state.instance;
-}
+TicTacModel& TicTacModel::getInstance() { return ReleasableInstance<TicTacModel>::get(); }
 
-void TicTacModel::dispose() {
-    AppContext* context = AppContext::currentOrNull();
-    if (auto* state = context ? context->find<ClassState>() : nullptr) state->instance.reset();
-}
+TicTacModel* TicTacModel::existing() { return ReleasableInstance<TicTacModel>::existing(); }
+
+void TicTacModel::dispose() { ReleasableInstance<TicTacModel>::release(); }
 
 }  // namespace tovina

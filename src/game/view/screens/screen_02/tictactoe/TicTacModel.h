@@ -1,8 +1,6 @@
 #pragma once
 // The game type and the player to move (singleton of the current AppContext). dispose() releases
 // it: the next getInstance() makes a fresh one, with no game type chosen.
-#include <memory>
-
 #include "game/model/AppContext.h"
 
 namespace tovina {
@@ -18,6 +16,8 @@ class TicTacModel {
     TicTacModel& operator=(const TicTacModel&) = delete;
 
     static TicTacModel& getInstance();
+    // The instance of the current context, or nullptr; never makes one.
+    static TicTacModel* existing();
     // Releases the instance of the current context (if any).
     static void dispose();
 
@@ -25,11 +25,6 @@ class TicTacModel {
     int gameType = 0;
     // 1 or 2.
     int currentPlayer = 1;
-
-    // The instance of one context.
-    struct ClassState {
-        std::unique_ptr<TicTacModel> instance;
-    };
 
   private:
     SingletonGuard<TicTacModel> guard_;

@@ -34,8 +34,8 @@ void TicTacToeWinnerClip::dispose() {
 }
 
 TicTacToeWinnerIcon::TicTacToeWinnerIcon() {
-    const int player = TicTacModel::getInstance().currentPlayer;
-    gotoAndStop(player == 2 ? 2 : 1);
+    const TicTacModel* model = TicTacModel::existing();
+    gotoAndStop(model && model->currentPlayer == 2 ? 2 : 1);
 }
 
 }  // namespace tovina
