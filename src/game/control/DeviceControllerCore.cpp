@@ -54,8 +54,8 @@ std::string DeviceControllerCore::actionStyle(int code) {
     }
 }
 
-rt::DialogSpec DeviceControllerCore::resetStarsSheet(bool polish) {
-    rt::DialogSpec sheet;
+rt::DialogRequest DeviceControllerCore::resetStarsSheet(bool polish) {
+    rt::DialogRequest sheet;
     sheet.id = RESET_STARS_DIALOG_ID;
     if (polish) {
         sheet.title = "Kasowanie gwiazdek";
@@ -69,8 +69,8 @@ rt::DialogSpec DeviceControllerCore::resetStarsSheet(bool polish) {
     return sheet;
 }
 
-rt::DialogSpec DeviceControllerCore::storeSheet(bool polish) {
-    rt::DialogSpec sheet;
+rt::DialogRequest DeviceControllerCore::storeSheet(bool polish) {
+    rt::DialogRequest sheet;
     sheet.id = STORE_DIALOG_ID;
     if (polish) {
         sheet.message = "Aby kontynuować, potrzebujesz pełnej wersji opowieści";

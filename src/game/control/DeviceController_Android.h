@@ -29,7 +29,7 @@ class DeviceController_Android : public DeviceControllerCore {
                  IDeviceTypeVO* config = nullptr, const std::vector<std::string>& args = {}) override;
 
     // The sheet on show, if any.
-    const std::optional<rt::DialogSpec>& dialog() const { return _dialog; }
+    const std::optional<rt::DialogRequest>& dialog() const { return _dialog; }
 
   private:
     struct ClosedListener {
@@ -47,12 +47,12 @@ class DeviceController_Android : public DeviceControllerCore {
         }
     };
 
-    void showDialog(const rt::DialogSpec& sheet);
+    void showDialog(const rt::DialogRequest& sheet);
     void cleanDialog();
     void dialogClosedHandler(int id, int index);
     void dialogCancelledHandler(int id);
 
-    std::optional<rt::DialogSpec> _dialog;
+    std::optional<rt::DialogRequest> _dialog;
     std::shared_ptr<rt::Dialogs> _dialogs;  // the facility listened to while a sheet is held
     std::function<void(int, int)> _previousClosed;
     std::function<void(int)> _previousCancelled;
