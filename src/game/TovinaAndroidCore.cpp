@@ -84,8 +84,8 @@ const std::vector<std::string>& TovinaAndroidCore::screenClassNames() { return k
 
 void TovinaAndroidCore::constructSteps() {
     Tovina::constructSteps();
-    // No native extension layer here. The screens' own classes join the application's classes;
-    // the screen-17 game and tic-tac-toe join with their screens.
+    // No native extension layer here. The screens' own classes join the application's classes
+    // (the title's buttons, the story screens', the mini-games', the credits and the showcase).
     ScreenClasses::registerAll();
     auto& stage = stageRef();
     stage.setAlign("TL");

@@ -75,9 +75,17 @@ const Insect kInsects[] = {{"01_mucha", 282, 600}, {"02_mucha2", 205, 409}, {"03
                            {"04_cma", 142, 284},   {"05_zuk", 205, 410},    {"06_slimak", 348, 696},
                            {"07_motyl", 194, 388}};
 
+// The mini-games' tables and their roots; the clips of the first two (banners, characters, cracks,
+// the bear) are made by code from the library, as symbols of their own class name.
+const std::map<std::string, std::string> kMiniGameRoots = {{"tictactoe.clips", "GameScreen_02b_i2"},
+                                                           {"dome.clips", "GameScreen_17_i2"},
+                                                           {"showcase.clips", "Showcase"}};
+const std::set<std::string> kMadeByCode = {"tictactoe.clips", "dome.clips"};
+
 // The screen root whose artwork places a catalogue row's class: the screen of its table (the
 // insects of screen 2's table stand on the frogs game), or a layer row's screen column.
 std::string screenRootOf(const tovina::ClipRow& row) {
+    if (auto game = kMiniGameRoots.find(row.file); game != kMiniGameRoots.end()) return game->second;
     std::string nn = row.screen;
     if (nn.empty() && row.file.rfind("screen_", 0) == 0) nn = row.file.substr(7, row.file.find('.') - 7);
     if (row.className.rfind("s2a_", 0) == 0 || row.file == "frogs.clips") return kFrogsClass;
@@ -651,8 +659,9 @@ TEST_F(PackTest, EveryCatalogueClassStandsOnItsScreenWithATimelineItsScriptsFit)
         walk(screen, [&](const rt::Placement& p) {
             if (classOf(p.symbol) == row->className) symbols.insert(p.symbol);
         });
-        // The victory clip of the frogs game is made by the game's code, by its symbol name.
-        if (row->className == "FrogsFeedback_02a" && classOf(row->className) == row->className)
+        // The mini-games' clips and the frogs game's victory clip are made by code, by symbol name.
+        if (symbols.empty() && (kMadeByCode.count(row->file) || row->className == "FrogsFeedback_02a") &&
+            classOf(row->className) == row->className)
             symbols.insert(row->className);
         ASSERT_FALSE(symbols.empty()) << "not placed on " << screen;
         for (const std::string& sym : symbols) {

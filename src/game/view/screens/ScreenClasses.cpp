@@ -2,6 +2,8 @@
 
 #include "game/scenes/Catalogue.h"
 #include "game/view/KitClasses.h"
+#include "game/view/screens/credits/CreditsCore.h"
+#include "game/view/screens/external/ShowcaseCore.h"
 #include "game/view/screens/screen_00/CreditsButton_00.h"
 #include "game/view/screens/screen_00/FirstStarText_00.h"
 #include "game/view/screens/screen_00/GameScreen_00.h"
@@ -14,8 +16,10 @@
 #include "game/view/screens/screen_02/frogs/Frogs.h"
 #include "game/view/screens/screen_02/frogs/FrogsFeedback.h"
 #include "game/view/screens/screen_02/frogs/GamePanel_02a.h"
+#include "game/view/screens/screen_02/tictactoe/Game.h"
 #include "game/view/screens/screen_03/GameScreen_03.h"
 #include "game/view/screens/screen_03/TwoStateLayer_03.h"
+#include "game/view/screens/screen_17/GameScreen_17.h"
 #include "game/view/screens/screen_20_demo/GameScreen_20_Demo.h"
 #include "runtime/movie/class_space.h"
 
@@ -50,6 +54,11 @@ void ScreenClasses::registerAll() {
     Catalogue::addBase<TwoStateLayer_03>(TwoStateLayer_03::CLASS_NAME);
     Catalogue::addBase<FrogButton>(FrogButton::CLASS_NAME);
     Catalogue::addBase<FrogsFeedback>(FrogsFeedback::CLASS_NAME);
+    // The mini-games and the external screens register their own.
+    Game::registerClasses();
+    GameScreen_17::registerClasses();
+    CreditsCore::registerClasses();
+    ShowcaseCore::registerClasses();
 }
 
 }  // namespace tovina
