@@ -18,8 +18,6 @@ namespace tovina {
 
 namespace {
 
-enum Slot { kOrientation = 101, kSuspend };
-
 rt::Platform* platform() { return rt::Platform::currentOrNull(); }
 
 // Action styles of the prompt (the sheet facility's codes 1, 3 and 4).
@@ -38,10 +36,7 @@ std::string actionStyle(int code) {
 
 Tovina::Tovina() = default;
 
-Tovina::~Tovina() {
-    if (auto* p = platform(); p && p->device) p->device->removeListenersOf(this);
-    if (auto* rt = rt::Runtime::currentOrNull()) rt->stage().removeListenersOf(this);
-}
+Tovina::~Tovina() = default;
 
 void Tovina::constructSteps() {
     CoreView::constructSteps();
@@ -62,12 +57,9 @@ void Tovina::init() {
     stage.setQuality(
         DeviceDetectUtils::classState().performance == DeviceDetectUtils::PERFORMANCE_LOW ? "low" : "high");
     // 4. Landscape only.
-    stage.addEventListener(rt::OrientationEvent::ORIENTATION_CHANGING,
-                           [this](rt::Event& e) {
-                               if (auto* o = dynamic_cast<rt::OrientationEvent*>(&e))
-                                   onOrientationChanging(*o);
-                           },
-                           {this, kOrientation});
+    _subs.add(stage.listen(rt::OrientationEvent::ORIENTATION_CHANGING, [this](rt::Event& e) {
+        if (auto* o = dynamic_cast<rt::OrientationEvent*>(&e)) onOrientationChanging(*o);
+    }));
     // 5. The sheet facility has one look; 6. every sheet's result comes here.
     auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     _model->dialogClosedHandler = [self](int id, int index) {
@@ -82,9 +74,8 @@ void Tovina::init() {
 
 void Tovina::onIntroComplete() {
     CoreView::onIntroComplete();
-    if (auto* p = platform(); p && p->device)
-        p->device->addEventListener(rt::Device::SUSPEND, [this](rt::Event&) { suspendHandler(); },
-                                    {this, kSuspend});
+    if (auto* p = platform(); p && p->device && !_onSuspend)
+        _onSuspend = p->device->listen(rt::Device::SUSPEND, [this](rt::Event&) { suspendHandler(); });
 }
 
 void Tovina::rateAppDirectHandler() {

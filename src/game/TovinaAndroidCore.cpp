@@ -27,8 +27,6 @@ namespace tovina {
 
 namespace {
 
-enum Slot { kInitActivate = 201, kInitResize, kKeyDown };
-
 constexpr const char* kSplashSymbol = "preloader_android";
 
 // The splash compiled into the application: a 200 by 220 card, held on frame 1.
@@ -74,10 +72,7 @@ const std::vector<std::string> kScreenClassNames = [] {
 TovinaAndroidCore::TovinaAndroidCore() = default;
 
 TovinaAndroidCore::~TovinaAndroidCore() {
-    if (auto* p = platform(); p && p->device) p->device->removeListenersOf(this);
-    if (auto* r = rt::Runtime::currentOrNull()) r->stage().removeListenersOf(this);
-    removeLoaders();
-    if (_preloaderSWF && _preloaderSWF->parent()) _preloaderSWF->parent()->removeChild(_preloaderSWF.get());
+    // The cover sits on the stage itself, outside this root.
     if (_introCover && _introCover->parent()) _introCover->parent()->removeChild(_introCover.get());
 }
 
@@ -100,11 +95,11 @@ void TovinaAndroidCore::constructSteps() {
 void TovinaAndroidCore::setInitConditions() {
     if (!_wasFirstActivated) {
         SoundElement::classState().defaultStartTime = 0;
-        if (auto* p = platform(); p && p->device)
-            p->device->addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { onInitActivate(); },
-                                        {this, kInitActivate});
-        stageRef().addEventListener(rt::Event::RESIZE, [this](rt::Event&) { initResize(); },
-                                    {this, kInitResize});
+        if (auto* p = platform(); p && p->device && !_onInitActivate)
+            _onInitActivate =
+                p->device->listen(rt::Event::ACTIVATE, [this](rt::Event&) { onInitActivate(); });
+        if (!_onInitResize)
+            _onInitResize = stageRef().listen(rt::Event::RESIZE, [this](rt::Event&) { initResize(); });
         auto self = std::weak_ptr<DisplayObject>(weak_from_this());
         _waiting.start(MAX_WAIT_TIME * 1000.0, [self] {
             if (auto s = self.lock()) static_cast<TovinaAndroidCore*>(s.get())->stopWaiting();
@@ -120,7 +115,7 @@ void TovinaAndroidCore::setInitConditions() {
 void TovinaAndroidCore::onInitActivate() {
     if (auto* p = platform(); p && p->device) {
         p->device->setKeepAwake(true);
-        p->device->removeEventListener(rt::Event::ACTIVATE, this, kInitActivate);
+        _onInitActivate.reset();
     }
     if (_wasFirstActivated) return;
     _wasFirstActivated = true;
@@ -129,7 +124,7 @@ void TovinaAndroidCore::onInitActivate() {
 void TovinaAndroidCore::initResize() {
     if (!_wasFirstActivated) return;  // the next resize after the activation counts
     _waiting.cancel();
-    stageRef().removeEventListener(rt::Event::RESIZE, this, kInitResize);
+    _onInitResize.reset();
     setInitConditions();
 }
 
@@ -390,11 +385,10 @@ void TovinaAndroidCore::introCoverTweenOutComplete() {
 
 void TovinaAndroidCore::onIntroComplete() {
     Tovina::onIntroComplete();
-    stageRef().addEventListener(rt::KeyboardEvent::KEY_DOWN,
-                                [this](rt::Event& e) {
-                                    if (auto* k = dynamic_cast<rt::KeyboardEvent*>(&e)) keyDownHandler(*k);
-                                },
-                                {this, kKeyDown});
+    if (!_onKeyDown)
+        _onKeyDown = stageRef().listen(rt::KeyboardEvent::KEY_DOWN, [this](rt::Event& e) {
+            if (auto* k = dynamic_cast<rt::KeyboardEvent*>(&e)) keyDownHandler(*k);
+        });
 }
 
 void TovinaAndroidCore::keyDownHandler(rt::KeyboardEvent& e) {

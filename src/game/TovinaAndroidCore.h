@@ -97,6 +97,7 @@ class TovinaAndroidCore : public Tovina {
     std::shared_ptr<rt::Shape> _frame;
     std::shared_ptr<rt::MovieClip> _fpsEqualizer;
     bool _screenFrozenAtDeactivation = false;
+    rt::Subscription _onInitActivate, _onInitResize, _onKeyDown;
 };
 
 }  // namespace tovina

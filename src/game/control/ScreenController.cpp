@@ -41,9 +41,6 @@ ScreenController::ClassState& ScreenController::classState() {
     return AppContext::current().get<ClassState>();
 }
 
-const std::vector<std::string> ScreenController::CHARACTER_GROUPS = {"tovina", "mis", "zolw", "kot",
-                                                                     "skowyt"};
-
 namespace {
 
 enum Slot { INIT_LECTOR, PLAY_LECTOR, STAR_SELECTED, ACC_STOP, LANG_CHANGED, MOVE_STEP };
@@ -375,7 +372,7 @@ void ScreenController::freeze() {
     _lectorTimeout.cancel();
     if (_model.lectorController)
         _model.lectorController->destroyLector(_vo ? _vo->lectorName : std::string());
-    if (_model.soundController) _model.soundController->stopGroup(CHARACTER_GROUPS);
+    if (_model.soundController) _model.soundController->stopGroup(SoundController::CHARACTER_GROUPS);
 }
 
 void ScreenController::restore() {

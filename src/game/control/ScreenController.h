@@ -68,8 +68,6 @@ class ScreenController : public rt::Tracked,
     static constexpr double STARS_BAR_Y = 523;
     static constexpr const char* NO_CONTAINER = "ScreenController.init :: CONTAINTER NIE MOŻE BYĆ PUSTY";
     static constexpr const char* STAR_SOUND = "star";
-    // The story characters' sound groups, stopped when the screen freezes.
-    static const std::vector<std::string> CHARACTER_GROUPS;
 
     // Registers with ExternalClipController and listens on the bus for "initLector",
     // "playLector", "starSelected", "accStopCurrentScreen" and "langChanged".

@@ -43,8 +43,8 @@ SoundController::~SoundController() {
 }
 
 bool SoundController::isCharacterRequest(const std::string& group) {
-    static const char* const kGroups[] = {"tovina", "mis", "zolw", "kot", "skowyt", "demo"};
-    return std::any_of(std::begin(kGroups), std::end(kGroups), [&](const char* g) { return group == g; });
+    return group == DEMO_NARRATOR ||
+           std::find(CHARACTER_GROUPS.begin(), CHARACTER_GROUPS.end(), group) != CHARACTER_GROUPS.end();
 }
 
 // ---- bus requests ----------------------------------------------------------------------------
