@@ -150,7 +150,7 @@ class ScreenController : public rt::Tracked,
     void onLanguageChanged();
     void stopAccelerometer();
     // Runs `step` at the next frame-built notice, unless this build has been released meanwhile.
-    void nextFrame(void (ScreenController::*step)());
+    void nextFrame(std::function<void()> step);
     rt::DisplayObjectContainer* screenBox() const;
 
     GameDispatcher* _dispatcher;
@@ -174,9 +174,10 @@ class ScreenController : public rt::Tracked,
     std::vector<std::shared_ptr<PerspectiveObject>> _layers;
 
     std::map<std::string, std::shared_ptr<rt::DisplayObjectContainer>> _wrappedContent;
-    unsigned _build = 0;  // bumped whenever a build is released; stale steps see it
     bool _building = false;
-    bool _moving = false;  // the move step listens to the start of every frame
+    rt::Subscriptions _subs;       // the bus, for the controller's life
+    rt::Subscriptions _buildSubs;  // the build's next-frame steps, cancelled when it is released
+    rt::Subscription _moveStep;    // the move step listens to the start of every frame
 };
 
 }  // namespace tovina

@@ -401,9 +401,9 @@ struct Assets : IScreenController {
 TEST_F(FrameServicesTest, AssetHandOverHoldsTheScreenController) {
     Assets assets;
     auto& hand = ExternalClipController::getInstance();
-    EXPECT_EQ(hand.screenController, nullptr);
-    hand.screenController = &assets;
-    EXPECT_EQ(ExternalClipController::getInstance().screenController, &assets);
+    EXPECT_EQ(hand.screenController(), nullptr);
+    hand.setScreenController(&assets);
+    EXPECT_EQ(ExternalClipController::getInstance().screenController(), &assets);
 }
 
 }  // namespace
