@@ -135,9 +135,6 @@ void add(const char* name) {
     if (!rt::ClassSpace::isProgramClass(name)) rt::ClassSpace::registerProgramClass<T>(name);
 }
 
-// Listener slots.
-constexpr int kSlotStar = 1;
-
 }  // namespace
 
 void KitDemo::registerClasses() {
@@ -179,9 +176,8 @@ void KitDemo::boot(rt::Stage& stage) {
     if (FPSParams::classState().max > 0 && stage.frameRate() != FPSParams::classState().max)
         stage.setFrameRate(FPSParams::classState().max);
 
-    bus.addEventListener(StarEvent::STAR_SELECTED,
-                         [this](rt::Event& e) { onStarSelected(static_cast<StarEvent&>(e).id); },
-                         {.owner = this, .slot = kSlotStar});
+    onStar_ = bus.listen(StarEvent::STAR_SELECTED,
+                         [this](rt::Event& e) { onStarSelected(static_cast<StarEvent&>(e).id); });
 }
 
 void KitDemo::show(rt::DisplayObjectContainer& parent, std::shared_ptr<rt::DisplayObject> content,
@@ -234,7 +230,7 @@ void KitDemo::shutdown() {
         model->soundController.reset();
         model->lectorController.reset();
     }
-    if (auto* bus = context_->find<tovina::GameDispatcher>()) bus->removeListenersOf(this);
+    onStar_.reset();
     lector_.reset();
     bar_.reset();
     root_.reset();

@@ -16,8 +16,6 @@ namespace tovina {
 
 namespace {
 
-constexpr int kStagePressSlot = 1;
-
 rt::Stage* stageOf() {
     if (AppContext* context = AppContext::currentOrNull())
         if (auto* model = context->find<GameModel>())
@@ -34,6 +32,7 @@ GameModel* modelOrNull() {
 }  // namespace
 
 DeviceControllerCore::~DeviceControllerCore() {
+    // The gate sits on the stage and the layers wait for it: both are put back.
     if (_popup && rt::Runtime::currentOrNull()) {
         setLayersInput(true);
         releasePopup();
@@ -121,10 +120,8 @@ void DeviceControllerCore::openBehindGate(const std::string& url) {
     const double targetY = std::trunc(center.y - h / 2);
 
     stage->addChild(popup);
-    _pressType = InteractiveParams::classState().DOWN;
-    _pressStage = stage->weak_from_this();
-    stage->addEventListener(_pressType, [this](rt::Event& e) { stagePressHandler(e); },
-                            {.owner = this, .slot = kStagePressSlot});
+    _onStagePress =
+        stage->listen(InteractiveParams::classState().DOWN, [this](rt::Event& e) { stagePressHandler(e); });
     setLayersInput(false);
 
     rt::TweenOptions o;
@@ -172,10 +169,7 @@ void DeviceControllerCore::releasePopup() {
     _closing = false;
     _redirectURL.clear();
     if (!popup) return;
-    if (auto stage = _pressStage.lock(); stage && !_pressType.empty())
-        stage->removeEventListener(_pressType, this, kStagePressSlot);
-    _pressStage.reset();
-    _pressType.clear();
+    _onStagePress.reset();
     rt::Tweens::instance().killTweensOf(popup.get());
     if (popup->parent()) popup->parent()->removeChild(popup.get());
     popup->dispose();

@@ -86,8 +86,7 @@ class SoundController : public rt::Tracked {
     void playLectorClip();
     void stopLectorClip();
 
-    GameDispatcher* _dispatcher;
-    std::weak_ptr<const int> _dispatcherLife;
+    rt::Subscriptions _bus;
     GameModel& _model;
     std::vector<SoundElement::Ptr> _soundsPlaying;
 };

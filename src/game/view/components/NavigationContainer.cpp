@@ -21,8 +21,6 @@ namespace tovina {
 
 namespace {
 
-enum Slot { kBlock = 1, kUnblock, kUpdate };
-
 constexpr double kButtonSize = 96;
 constexpr const char* kMarginLeft = "marginLeft";
 constexpr const char* kMarginRight = "marginRight";
@@ -67,11 +65,7 @@ void touchSquare(rt::Graphics& g) {
 
 NavigationContainer::NavigationContainer() = default;
 
-NavigationContainer::~NavigationContainer() {
-    AppContext* context = AppContext::currentOrNull();
-    if (_dispatcher && context && context->find<GameDispatcher>() == _dispatcher)
-        _dispatcher->removeListenersOf(this);
-}
+NavigationContainer::~NavigationContainer() = default;
 
 std::shared_ptr<rt::DisplayObject> NavigationContainer::nextBTNClass() {
     auto s = rt::make<rt::Shape>();
@@ -117,17 +111,14 @@ void NavigationContainer::init(GameModel& model, GameDispatcher& dispatcher, boo
     _model = &model;
     _dispatcher = &dispatcher;
     _active = active;
-    dispatcher.addEventListener(GameEvent::BLOCK_NAVIGATION, [this](rt::Event&) { _active = false; },
-                                {.owner = this, .slot = kBlock});
-    dispatcher.addEventListener(GameEvent::UNBLOCK_NAVIGATION,
-                                [this](rt::Event&) {
-                                    _active = true;
-                                    if (_nextButton) _nextButton->setAlpha(1);
-                                    if (_prevButton) _prevButton->setAlpha(1);
-                                },
-                                {.owner = this, .slot = kUnblock});
-    dispatcher.addEventListener(GameEvent::UPDATE_NAVIGATION_STATE, [this](rt::Event&) { updateState(); },
-                                {.owner = this, .slot = kUpdate});
+    _bus.clear();
+    _bus.add(dispatcher.listen(GameEvent::BLOCK_NAVIGATION, [this](rt::Event&) { _active = false; }));
+    _bus.add(dispatcher.listen(GameEvent::UNBLOCK_NAVIGATION, [this](rt::Event&) {
+        _active = true;
+        if (_nextButton) _nextButton->setAlpha(1);
+        if (_prevButton) _prevButton->setAlpha(1);
+    }));
+    _bus.add(dispatcher.listen(GameEvent::UPDATE_NAVIGATION_STATE, [this](rt::Event&) { updateState(); }));
 
     const double sw = ScreenSize::scaledWidth(), sh = ScreenSize::scaledHeight();
     auto call = [life = lifeToken(), this](void (NavigationContainer::*fn)()) {

@@ -89,6 +89,7 @@ class NavigationContainer : public rt::Sprite {
     std::shared_ptr<ShowcaseButton> _showcase;
     GameModel* _model = nullptr;
     GameDispatcher* _dispatcher = nullptr;
+    rt::Subscriptions _bus;
     bool _active = true;
     std::shared_ptr<SimpleTouchButton> _appstoreScreenButton;
     std::shared_ptr<SimpleTouchButton> _appstoreStartButton;

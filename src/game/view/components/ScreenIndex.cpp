@@ -29,7 +29,6 @@ namespace tovina {
 
 namespace {
 
-constexpr int kSlotTap = 1;
 constexpr const char* kButtonSound = "przycisk";
 constexpr const char* kChoiceSound = "wybor_ekranu";
 
@@ -117,8 +116,8 @@ void ScreenIndex::resetStars() {
     if (auto button = _resetStarsButton) {
         button->setEnabled(false);
         auto life = lifeToken();
-        FrameController::getInstance().addNextFrameFunction([this, life, button] {
-            if (life.expired() || _disposed || _resetStarsButton != button) return;
+        nextFrame([this, life, button] {
+            if (_resetStarsButton != button) return;
             rt::TweenOptions opts;
             opts.onComplete = [this, life, button] {
                 if (life.expired()) return;
@@ -134,6 +133,7 @@ void ScreenIndex::resetStars() {
 
 void ScreenIndex::dispose() {
     _disposed = true;
+    _subs.clear();
     removeTapListener();
     killTweens();
     if (_imageLoader) {
@@ -362,15 +362,10 @@ void ScreenIndex::removeButtons() {
 
 void ScreenIndex::addTapListener() {
     removeTapListener();
-    _tapType = InteractiveParams::classState().TAP;
-    addEventListener(_tapType, [this](rt::Event& e) { onTap(e); }, {.owner = this, .slot = kSlotTap});
+    _onTap = listen(InteractiveParams::classState().TAP, [this](rt::Event& e) { onTap(e); });
 }
 
-void ScreenIndex::removeTapListener() {
-    if (_tapType.empty()) return;
-    removeEventListener(_tapType, this, kSlotTap);
-    _tapType.clear();
-}
+void ScreenIndex::removeTapListener() { _onTap.reset(); }
 
 void ScreenIndex::onTap(rt::Event& e) {
     if (_blockButtons || _hiding || !_model) return;
@@ -483,10 +478,7 @@ void ScreenIndex::execute(const char* command, bool withResult) {
 }
 
 void ScreenIndex::nextFrame(std::function<void()> fn) {
-    auto life = lifeToken();
-    FrameController::getInstance().addNextFrameFunction([this, life, fn = std::move(fn)] {
-        if (!life.expired() && !_disposed) fn();
-    });
+    FrameController::getInstance().nextFrame(_subs, std::move(fn));
 }
 
 // ---- the pictures compiled into the application -----------------------------------------------

@@ -97,7 +97,7 @@ class ScreenIndex : public rt::Sprite, public IScreenIndex {
     const std::shared_ptr<NavigationBottomLeft>& languages() const { return _languages; }
     const std::shared_ptr<CoreTapButton>& appstoreButton() const { return _appstoreScreenButton; }
     bool buttonsBlocked() const { return _blockButtons; }
-    bool listening() const { return !_tapType.empty(); }
+    bool listening() const { return static_cast<bool>(_onTap); }
 
     // The pictures compiled into the application: the paw marker, and the star strip (a found
     // star at x 0, an empty one at x 40, each 40 by 39).
@@ -154,7 +154,8 @@ class ScreenIndex : public rt::Sprite, public IScreenIndex {
     std::shared_ptr<rt::BitmapData> _loaded;
     bool _hiding = false;
     bool _disposed = false;
-    std::string _tapType;
+    rt::Subscription _onTap;
+    rt::Subscriptions _subs;  // next-frame calls, until disposed
 };
 
 }  // namespace tovina

@@ -11,10 +11,7 @@ CreditsCore::CreditsCore() {
 }
 
 void CreditsCore::init() {
-    auto life = lifeToken();
-    FrameController::getInstance().addNextFrameFunction([this, life] {
-        if (!life.expired()) inited();
-    });
+    FrameController::getInstance().nextFrame(_subs, [this] { inited(); });
 }
 
 void CreditsCore::registerClasses() {
