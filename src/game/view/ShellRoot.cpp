@@ -17,10 +17,10 @@
 #include "game/params/GameParams.h"
 #include "game/params/InteractiveParams.h"
 #include "game/utils/DeviceDetectUtils.h"
-#include "game/utils/XmlDocument.h"
 #include "game/view/KitClasses.h"
 #include "game/view/components/NavigationContainer.h"
 #include "game/view/components/ScreenIndex.h"
+#include "game/vobjects/ConfigVO.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
 #include "runtime/services/platform.h"
@@ -101,10 +101,10 @@ void ShellRoot::preinit() {
     _model->lectorController = std::make_shared<LectorController>(*_dispatcher, *_model);
 
     std::string error;
-    auto doc = XmlDocument::parse(EmbeddedConfig::text(), &error);
+    auto doc = ConfigVO::parseDocument(EmbeddedConfig::text(), &error);
     if (!doc) {
         rt::trace("CONFIG: the embedded document does not parse: " + error);
-        doc = XmlDocument::parse("<data/>");
+        doc = ConfigVO::parseDocument("<data/>");
     }
     _model->init(*doc, stage, true);
 
