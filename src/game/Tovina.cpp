@@ -137,7 +137,7 @@ void Tovina::dialogClosedHandler(int id, int index) {
         case RESET_STARS_DIALOG_ID:
             // A confirmation for an index that has closed meanwhile is dropped.
             if (index == 0)
-                if (auto* index = openIndex()) index->resetStars();
+                if (auto* screenIndex = openIndex()) screenIndex->resetStars();
             break;
         case STORE_DIALOG_ID:
             if (index == 0)

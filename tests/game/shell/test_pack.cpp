@@ -771,9 +771,9 @@ TEST_F(PackTest, EveryCatalogueButtonIsTappableOnItsOwn) {
             EXPECT_EQ(again->currentFrame(), 1);
         }
         // Every button row of the screen's table stood there.
-        const std::string root = kScreenClasses.at(slot);
+        const std::string screenClass = kScreenClasses.at(slot);
         for (const ClipRow* row : Catalogue::rows())
-            if (row->file.rfind("screen_", 0) == 0 && screenRootOf(*row) == root) {
+            if (row->file.rfind("screen_", 0) == 0 && screenRootOf(*row) == screenClass) {
                 EXPECT_TRUE(seen.count(row->className)) << row->className << " is not on screen " << slot;
             }
     });

@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"later notices change nothing",
                  {{100, "activate"}, {300, "resize"}, {500, "resize"}, {700, "activate"}, {1500, "resize"}},
                  300}),
-    [](const auto& info) {
-        std::string n = info.param.name;
+    [](const auto& param) {
+        std::string n = param.param.name;
         for (char& ch : n)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
