@@ -47,20 +47,20 @@ void Tovina::constructSteps() {
 }
 
 void Tovina::init() {
-    // 1. The iOS device controller (the Android root replaces it).
+    // The iOS device controller (the Android root replaces it).
     _model->setDeviceTypeController(std::make_shared<DeviceController_iOS>());
-    // 2. The parallax limit follows the screen's shape, once.
+    // The parallax limit follows the screen's shape, once.
     if (auto& acc = _model->config->accelerometer)
         acc->shiftMax.x -= ScreenSize::position().x - ScreenSize::marginX();
-    // 3. Quality by device class.
+    // Quality by device class.
     auto& stage = stageRef();
     stage.setQuality(
         DeviceDetectUtils::classState().performance == DeviceDetectUtils::PERFORMANCE_LOW ? "low" : "high");
-    // 4. Landscape only.
+    // Landscape only.
     _subs.add(stage.listen(rt::OrientationEvent::ORIENTATION_CHANGING, [this](rt::Event& e) {
         if (auto* o = dynamic_cast<rt::OrientationEvent*>(&e)) onOrientationChanging(*o);
     }));
-    // 5. The sheet facility has one look; 6. every sheet's result comes here.
+    // Every action sheet's result comes here.
     auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     _model->dialogClosedHandler = [self](int id, int index) {
         if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogClosedHandler(id, index);
@@ -68,7 +68,6 @@ void Tovina::init() {
     _model->dialogCancelledHandler = [self](int id) {
         if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogCancelledHandler(id);
     };
-    // 7.
     CoreView::init();
 }
 
