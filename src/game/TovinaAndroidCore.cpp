@@ -16,7 +16,6 @@
 #include "runtime/core/movie_clip.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
-#include "runtime/movie/asset_path.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/loading.h"
 #include "runtime/movie/movie_format.h"
@@ -27,29 +26,7 @@ namespace tovina {
 
 namespace {
 
-constexpr const char* kSplashSymbol = "preloader_android";
-
-// The splash compiled into the application: a 200 by 220 card, held on frame 1.
-constexpr const char* kSplashMovie = R"(<?xml version="1.0" encoding="UTF-8"?>
-<movie version="1">
-  <symbol name="preloader_android" kind="clip" frames="2">
-    <action frame="1" do="stop"/>
-    <place symbol="preloader_android_card" name="card"/>
-    <place symbol="preloader_android_title" name="title" x="0" y="150"/>
-  </symbol>
-  <symbol name="preloader_android_card" kind="shape">
-    <rect width="200" height="220" color="#F4E9D0"/>
-    <ellipse x="50" y="30" width="100" height="100" color="#E3A33B"/>
-    <fill color="#5B3A1E">
-      <rect width="200" height="220"/>
-      <rect x="4" y="4" width="192" height="212"/>
-    </fill>
-  </symbol>
-  <symbol name="preloader_android_title" kind="text">
-    <text size="22" width="200" height="40" color="#5B3A1E" align="center">tovina</text>
-  </symbol>
-</movie>
-)";
+constexpr const char* kSplashMovie = "preloader_android";
 
 rt::Platform* platform() { return rt::Platform::currentOrNull(); }
 
@@ -95,6 +72,7 @@ void TovinaAndroidCore::constructSteps() {
 void TovinaAndroidCore::setInitConditions() {
     if (!_wasFirstActivated) {
         SoundElement::classState().defaultStartTime = 0;
+        if (!_splashLoader) loadSplash();
         if (auto* p = platform(); p && p->device && !_onInitActivate)
             _onInitActivate =
                 p->device->listen(rt::Event::ACTIVATE, [this](rt::Event&) { onInitActivate(); });
@@ -137,27 +115,36 @@ void TovinaAndroidCore::stopWaiting() {
 
 // ---- The splash and the class movie -----------------------------------------------------------
 
-std::shared_ptr<rt::MovieClip> TovinaAndroidCore::makeSplash() {
+void TovinaAndroidCore::loadSplash() {
+    // The splash movie of the pack loads while the root waits for the activation.
     rt::ClassSpace* space = rt::ClassSpace::current();
     if (!space) {
         _ownSpace = std::make_unique<rt::ClassSpace>();
         space = _ownSpace.get();
     }
-    if (!space->symbol(kSplashSymbol)) {
-        std::string error;
-        auto movie = rt::parseMovie(kSplashMovie, "preloader_android", &error);
-        if (!movie) {
-            rt::trace("SPLASH: " + error);
-            return nullptr;
-        }
-        space->add(std::move(*movie), rt::assetRoot());
-    }
-    return space->instantiateAs<rt::MovieClip>(kSplashSymbol, kSplashSymbol);
+    _splashLoader = std::make_unique<rt::Loader>(space);
+    _splashLoader->onComplete = [this] { splashSettled(true); };
+    _splashLoader->onError = [this](const std::string& error) {
+        rt::trace("SPLASH: " + error + "; start-up goes on without it");
+        splashSettled(false);
+    };
+    _splashLoader->loadMovie(std::string("assets/") + kSplashMovie + "." + rt::kMovieExtension);
+}
+
+void TovinaAndroidCore::splashSettled(bool loaded) {
+    _splashState = loaded ? SplashState::Loaded : SplashState::Failed;
+    if (_splashWanted) showSplash();
 }
 
 void TovinaAndroidCore::showSplash() {
+    if (_splashState == SplashState::Loading) {
+        _splashWanted = true;  // shown once it has loaded
+        return;
+    }
+    _splashWanted = false;
     auto& stage = stageRef();
-    _preloaderSWF = makeSplash();
+    if (_splashState == SplashState::Loaded)
+        _preloaderSWF = std::dynamic_pointer_cast<rt::MovieClip>(_splashLoader->content());
     auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     if (!_preloaderSWF) {
         splashTweenInComplete();
@@ -296,6 +283,7 @@ void TovinaAndroidCore::hideSplash() {
 void TovinaAndroidCore::splashTweenOutComplete() {
     if (_preloaderSWF && _preloaderSWF->parent()) _preloaderSWF->parent()->removeChild(_preloaderSWF.get());
     _preloaderSWF.reset();
+    _splashLoader.reset();
     showIntroCover();
     auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     _step.start(FRAME, [self] {

@@ -306,6 +306,18 @@ TEST_F(PackTest, TheClassMovieHoldsEveryScreenRootAndTheLibrarySymbols) {
     for (const char* name : {"LectorClip", "StarsBar", "TheStarButton", "CutsceneKurtyna", "TheCutsceneBlink",
                              "IntroSplash", "FPSEqualizer", "s2_banka_szczur", "s2_banka"})
         EXPECT_TRUE(space.hasClass(name)) << name;
+    // The artwork of the navigation bar and the index, at the sizes their code lays out.
+    struct Art {
+        const char* name;
+        double width, height;
+    };
+    for (const Art& a : {Art{"NextBTN", 96, 96}, Art{"ThumbsBTN", 96, 96}, Art{"MiniBTN", 60, 30},
+                         Art{"IndexMarker", 64, 64}, Art{"IndexStars", 80, 39}}) {
+        auto made = space.instantiate(a.name);
+        ASSERT_TRUE(made) << a.name;
+        EXPECT_NEAR(made->width(), a.width, 0.5) << a.name;
+        EXPECT_NEAR(made->height(), a.height, 0.5) << a.name;
+    }
     EXPECT_EQ(symbol("LectorClip").className, "LectorClip");
     EXPECT_GE(timeline("TheCutsceneBlink").totalFrames, 20);  // its frame 20 removes it
 

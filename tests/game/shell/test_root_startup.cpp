@@ -192,6 +192,20 @@ TEST(Startup, UnloadableClassMovieIsTracedAndStartUpGoesOn) {
     for (auto& slot : GameModel::getInstance().screensList()) EXPECT_FALSE(static_cast<bool>(slot));
 }
 
+TEST(Startup, WithoutASplashMovieStartUpGoesOnAtOnceWithATraceLine) {
+    WorldOptions o;
+    o.writeSplash = false;
+    World w(o);
+    w.boot();
+    w.runtime.advance(1000);  // the wait ends: no splash to fade in, the classes load at once
+    EXPECT_FALSE(w.root->splash());
+    const Record* line = w.traceLine("SPLASH: ");
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(line->fields["msg"].get<std::string>().find("start-up goes on without it"), std::string::npos);
+    ASSERT_TRUE(w.advanceUntil([&] { return w.traceLine("+ ANDROID INIT") != nullptr; }, 10000));
+    EXPECT_TRUE(static_cast<bool>(GameModel::getInstance().screensList()[3]));
+}
+
 TEST(Startup, UnsupportedDeviceBuildsNothing) {
     World w(onDevice("ios:iPhone1,1"));
     auto& root = w.boot();

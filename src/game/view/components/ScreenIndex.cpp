@@ -38,16 +38,6 @@ std::shared_ptr<rt::BitmapData> copyOf(const rt::BitmapData& src) {
     return copy;
 }
 
-std::vector<rt::Point> starPoints(double cx, double cy, double outer, double inner) {
-    std::vector<rt::Point> pts;
-    for (int i = 0; i < 10; ++i) {
-        const double r = i % 2 ? inner : outer;
-        const double a = -M_PI / 2 + i * M_PI / 5;
-        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return pts;
-}
-
 }  // namespace
 
 ScreenIndex::ScreenIndex() = default;
@@ -481,39 +471,23 @@ void ScreenIndex::nextFrame(std::function<void()> fn) {
     FrameController::getInstance().nextFrame(_subs, std::move(fn));
 }
 
-// ---- the pictures compiled into the application -----------------------------------------------
+// ---- the library pictures ----------------------------------------------------------------------
 
-std::shared_ptr<rt::BitmapData> ScreenIndex::lapaPicture() {
-    auto shape = rt::make<rt::Shape>();
-    rt::Graphics& g = shape->graphics();
-    g.lineStyle(2, 0xFFF3E0);
-    g.beginFill(0x6B3E1E);
-    g.drawEllipse(14, 28, 36, 30);
-    g.endFill();
-    for (rt::Point toe : {rt::Point{12, 20}, rt::Point{24, 10}, rt::Point{40, 10}, rt::Point{52, 20}}) {
-        g.beginFill(0x6B3E1E);
-        g.drawCircle(toe.x, toe.y, 7);
-        g.endFill();
-    }
-    auto data = std::make_shared<rt::BitmapData>(64, 64, true, 0);
-    rt::drawInto(*data, *shape, {});
+std::shared_ptr<rt::BitmapData> ScreenIndex::libraryPicture(const char* name, int width, int height) {
+    auto data = std::make_shared<rt::BitmapData>(width, height, true, 0);
+    rt::ClassSpace* space = rt::ClassSpace::current();
+    auto art = space ? space->instantiate(name) : nullptr;
+    if (art)
+        rt::drawInto(*data, *art, {});
+    else
+        rt::trace(std::string("ScreenIndex: no ") + name + " in the library; the picture stays empty");
     return data;
 }
 
+std::shared_ptr<rt::BitmapData> ScreenIndex::lapaPicture() { return libraryPicture(MARKER_CLASS, 64, 64); }
+
 std::shared_ptr<rt::BitmapData> ScreenIndex::starStripPicture() {
-    auto shape = rt::make<rt::Shape>();
-    rt::Graphics& g = shape->graphics();
-    g.lineStyle(1.5, 0x8A5A00);
-    g.beginFill(0xFFD21F);
-    g.drawPolygon(starPoints(STAR_WIDTH / 2.0, STAR_HEIGHT / 2.0 + 1, 18, 7.5));
-    g.endFill();
-    g.lineStyle(1.5, 0x5A5A5A);
-    g.beginFill(0xFFFFFF, 0.45);
-    g.drawPolygon(starPoints(STAR_WIDTH * 1.5, STAR_HEIGHT / 2.0 + 1, 18, 7.5));
-    g.endFill();
-    auto data = std::make_shared<rt::BitmapData>(STAR_WIDTH * 2, STAR_HEIGHT, true, 0);
-    rt::drawInto(*data, *shape, {});
-    return data;
+    return libraryPicture(STARS_CLASS, STAR_WIDTH * 2, STAR_HEIGHT);
 }
 
 }  // namespace tovina

@@ -99,12 +99,16 @@ class ScreenIndex : public rt::Sprite, public IScreenIndex {
     bool buttonsBlocked() const { return _blockButtons; }
     bool listening() const { return static_cast<bool>(_onTap); }
 
-    // The pictures compiled into the application: the paw marker, and the star strip (a found
-    // star at x 0, an empty one at x 40, each 40 by 39).
+    // The library pictures: the paw marker (64 by 64), and the star strip (a found star at x 0,
+    // an empty one at x 40, each 40 by 39). Without the artwork a picture stays empty (with a
+    // trace line).
+    static constexpr const char* MARKER_CLASS = "IndexMarker";
+    static constexpr const char* STARS_CLASS = "IndexStars";
     static std::shared_ptr<rt::BitmapData> lapaPicture();
     static std::shared_ptr<rt::BitmapData> starStripPicture();
 
   private:
+    static std::shared_ptr<rt::BitmapData> libraryPicture(const char* name, int width, int height);
     void onImageLoaded();
     void onImageFailed(const std::string& error);
     void tweenIn();
