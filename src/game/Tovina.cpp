@@ -8,6 +8,7 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/params/DeviceTypeParams.h"
+#include "game/params/DialogTexts.h"
 #include "game/params/ExternalLinks.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/vobjects/SuspendVO.h"
@@ -83,19 +84,12 @@ void Tovina::rateAppDirectHandler() {
 }
 
 void Tovina::setRateBox() {
-    if (LanguageModel::getInstance().isPolish()) {
-        rateTitle = "Jeśli podoba Ci się";
-        rateMessage = "Tovina i Wirblan \nwersja skrócona, \nproszę oceń ją na 5 gwiazdek :)";
-        rateNowLabel = "Ocenię teraz";
-        rateLaterLabel = "Ocenię później";
-        rateNeverLabel = "Nie pytaj więcej";
-    } else {
-        rateTitle = "If you like the story";
-        rateMessage = "Tovina and Grumbleshade \nLITE version, \nplease rate it 5 stars :)";
-        rateNowLabel = "Rate now";
-        rateLaterLabel = "Rate later";
-        rateNeverLabel = "Don't ask again";
-    }
+    const auto& texts = DialogTexts::of(DialogTexts::Sheet::Rate, LanguageModel::getInstance().isPolish());
+    rateTitle = texts.title;
+    rateMessage = texts.message;
+    rateNeverLabel = texts.actions.at(0);
+    rateNowLabel = texts.actions.at(1);
+    rateLaterLabel = texts.actions.at(2);
 }
 
 void Tovina::rateAppHandler() {

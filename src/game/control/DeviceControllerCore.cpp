@@ -5,6 +5,7 @@
 #include "game/model/GameModel.h"
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
+#include "game/params/DialogTexts.h"
 #include "game/params/InteractiveParams.h"
 #include "game/view/components/ParentalPopupCore.h"
 #include "runtime/core/runtime.h"
@@ -50,32 +51,27 @@ std::string DeviceControllerCore::actionStyle(int code) {
     }
 }
 
-rt::DialogSpec DeviceControllerCore::resetStarsSheet(bool polish) {
+namespace {
+// A sheet of the table: its first action the default one, its second the cancel.
+rt::DialogSpec sheetOf(int id, DialogTexts::Sheet which, bool polish) {
+    const auto& texts = DialogTexts::of(which, polish);
     rt::DialogSpec sheet;
-    sheet.id = RESET_STARS_DIALOG_ID;
-    if (polish) {
-        sheet.title = "Kasowanie gwiazdek";
-        sheet.message = "Czy na pewno chcesz wykasować wszystkie znalezione gwiazdki?";
-        sheet.actions = {{"Tak", actionStyle(STYLE_DEFAULT)}, {"Nie", actionStyle(STYLE_CANCEL)}};
-    } else {
-        sheet.title = "Deleting stars";
-        sheet.message = "Are you sure you want to delete all found stars?";
-        sheet.actions = {{"Yes", actionStyle(STYLE_DEFAULT)}, {"No", actionStyle(STYLE_CANCEL)}};
-    }
+    sheet.id = id;
+    sheet.title = texts.title;
+    sheet.message = texts.message;
+    sheet.actions = {
+        {texts.actions.at(0), DeviceControllerCore::actionStyle(DeviceControllerCore::STYLE_DEFAULT)},
+        {texts.actions.at(1), DeviceControllerCore::actionStyle(DeviceControllerCore::STYLE_CANCEL)}};
     return sheet;
+}
+}  // namespace
+
+rt::DialogSpec DeviceControllerCore::resetStarsSheet(bool polish) {
+    return sheetOf(RESET_STARS_DIALOG_ID, DialogTexts::Sheet::ResetStars, polish);
 }
 
 rt::DialogSpec DeviceControllerCore::storeSheet(bool polish) {
-    rt::DialogSpec sheet;
-    sheet.id = STORE_DIALOG_ID;
-    if (polish) {
-        sheet.message = "Aby kontynuować, potrzebujesz pełnej wersji opowieści";
-        sheet.actions = {{"Kup", actionStyle(STYLE_DEFAULT)}, {"Anuluj", actionStyle(STYLE_CANCEL)}};
-    } else {
-        sheet.message = "To continue, you need the full version of the story";
-        sheet.actions = {{"Buy", actionStyle(STYLE_DEFAULT)}, {"Cancel", actionStyle(STYLE_CANCEL)}};
-    }
-    return sheet;
+    return sheetOf(STORE_DIALOG_ID, DialogTexts::Sheet::Store, polish);
 }
 
 bool DeviceControllerCore::polishInForce() {
