@@ -169,7 +169,7 @@ void ScreenController::addScreenToContainer() {
     auto* box = screenBox();
     _childs = box ? unsigned(box->numChildren()) : 0;
     _currentChild = 0;
-    nextFrame([this] { moveChild(); });
+    FrameController::getInstance().nextFrame(_buildSubs, [this] { moveChild(); });
 }
 
 void ScreenController::moveChild() {
@@ -183,7 +183,7 @@ void ScreenController::moveChild() {
     }
     stopMoving();
     if (_lector) _screenContainer->addChild(_lector);
-    nextFrame([this] { screenReady(); });
+    FrameController::getInstance().nextFrame(_buildSubs, [this] { screenReady(); });
 }
 
 void ScreenController::stopMoving() { _moveStep.reset(); }
@@ -212,10 +212,6 @@ void ScreenController::configStarsBar() {
             _starsBarContainer->removeChild(_starsBar);
         _starsBar.reset();
     }
-}
-
-void ScreenController::nextFrame(std::function<void()> step) {
-    FrameController::getInstance().nextFrame(_buildSubs, std::move(step));
 }
 
 void ScreenController::removeElements(rt::DisplayObjectContainer& parent,

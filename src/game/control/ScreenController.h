@@ -149,8 +149,6 @@ class ScreenController : public rt::Tracked,
     void onStarSelected(StarEvent& e);
     void onLanguageChanged();
     void stopAccelerometer();
-    // Runs `step` at the next frame-built notice, unless this build has been released meanwhile.
-    void nextFrame(std::function<void()> step);
     rt::DisplayObjectContainer* screenBox() const;
 
     GameDispatcher* _dispatcher;

@@ -27,10 +27,6 @@ CoreView::CoreView() = default;
 
 CoreView::~CoreView() = default;
 
-void CoreView::nextFrame(std::function<void()> fn) {
-    FrameController::getInstance().nextFrame(_subs, std::move(fn));
-}
-
 void CoreView::setInitConditions() {
     setState(GameStates::PREINIT);
     // preinit once the root is on the stage (a later turn when it already is, so that the
@@ -57,7 +53,7 @@ void CoreView::showIntro() {
     _model->containers->addChildAt(_screenContainer, 0);
     _model->containers->addChildAt(_starsBarContainer, 1);
     _starsBarContainer->setX(ScreenSize::marginX());
-    nextFrame([this] { initCurrentClip(); });
+    FrameController::getInstance().nextFrame(_subs, [this] { initCurrentClip(); });
     addChild(_intro);
 }
 
@@ -86,7 +82,7 @@ void CoreView::onIntroStopped() {
     _screenContainer->setX(ScreenSize::position().x);
     _screenContainer->setY(ScreenSize::position().y);
     _starsBarContainer->setVisible(true);
-    nextFrame([this] {
+    FrameController::getInstance().nextFrame(_subs, [this] {
         if (_intro) _intro->play();
     });
 }
@@ -219,7 +215,8 @@ void CoreView::step(int direction) {
         case GameStates::SCREEN: {
             _screenController->freeze();
             _screenController->setSnapshot();
-            nextFrame([this, direction] { setNextCutscene(direction); });
+            FrameController::getInstance().nextFrame(_subs,
+                                                     [this, direction] { setNextCutscene(direction); });
             break;
         }
         case GameStates::CUTSCENE:
@@ -231,7 +228,7 @@ void CoreView::step(int direction) {
                 }
                 _cutscene->direction = direction;
             }
-            nextFrame([this] { removeCutscene(); });
+            FrameController::getInstance().nextFrame(_subs, [this] { removeCutscene(); });
             break;
         case GameStates::EXTERNAL_SCREEN:
             if (_externalScreenController) _externalScreenController->hide();
@@ -303,12 +300,12 @@ void CoreView::screenReadyHandler() {
     _screenController->playMusic();
     _screenController->startAccelerometer();
     if (_prevState == GameStates::CUTSCENE) {
-        nextFrame([this, cutscene = std::weak_ptr<Cutscene>(_cutscene)] {
+        FrameController::getInstance().nextFrame(_subs, [cutscene = std::weak_ptr<Cutscene>(_cutscene)] {
             if (auto c = cutscene.lock()) c->tweenOut();
         });
     } else if (_prevState == GameStates::INDEX) {
         _screenContainer->setVisible(true);
-        nextFrame([this, index = std::weak_ptr<DisplayObject>(_screenIndex)] {
+        FrameController::getInstance().nextFrame(_subs, [index = std::weak_ptr<DisplayObject>(_screenIndex)] {
             if (auto i = index.lock())
                 if (auto* ix = dynamic_cast<IScreenIndex*>(i.get())) ix->hide();
         });

@@ -71,8 +71,6 @@ class CoreView : public ShellRoot {
     GameState screenOrMenu() const;
     // The current screen's narration, 750 ms on, when the screen asks for it.
     void playNarrationIfAutoplay();
-    // Runs `fn` at the next frame-built notice while this root lives.
-    void nextFrame(std::function<void()> fn);
     // The navigation and device listeners, once the intro has ended.
     void listenToNavigation();
 

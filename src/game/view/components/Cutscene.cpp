@@ -129,14 +129,14 @@ void Cutscene::pictureLoaded() {
     addChildAt(_picture, 0);
     _perspective = std::make_unique<PerspectiveObject>();
     _perspective->init(_picture, 1);
-    nextFrame([this] { tweenIn(); });
+    FrameController::getInstance().nextFrame(_run, [this] { tweenIn(); });
 }
 
 void Cutscene::pictureFailed(const std::string& error) {
     if (_state != State::Opening) return;
     rt::trace("Cutscene :: picture of cutscene " + std::to_string(_recordIndex) + " not loaded (" + error +
               "); it slides in without it");
-    nextFrame([this] { tweenIn(); });
+    FrameController::getInstance().nextFrame(_run, [this] { tweenIn(); });
 }
 
 void Cutscene::tweenIn() {
@@ -445,12 +445,8 @@ void Cutscene::sendSound(const std::string& name, const std::string& group) {
     _bus->dispatchEvent(event);
 }
 
-void Cutscene::nextFrame(std::function<void()> fn) {
-    FrameController::getInstance().nextFrame(_run, std::move(fn));
-}
-
 void Cutscene::nextFrameNotice(const char* type) {
-    nextFrame([this, type] {
+    FrameController::getInstance().nextFrame(_run, [this, type] {
         auto keep = shared_from_this();  // a listener may drop the cutscene
         dispatchNotice(type);
     });

@@ -105,8 +105,6 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     void registerParallax(bool on);
     void dispatchNotice(const char* type);
     void sendSound(const std::string& name, const std::string& group);
-    // Runs `fn` at the next frame unless the cutscene is disposed or re-opened first.
-    void nextFrame(std::function<void()> fn);
     void nextFrameNotice(const char* type);
 
     GameDispatcher* _bus;

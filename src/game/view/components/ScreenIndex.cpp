@@ -106,7 +106,7 @@ void ScreenIndex::resetStars() {
     if (auto button = _resetStarsButton) {
         button->setEnabled(false);
         auto life = lifeToken();
-        nextFrame([this, life, button] {
+        FrameController::getInstance().nextFrame(_subs, [this, life, button] {
             if (_resetStarsButton != button) return;
             rt::TweenOptions opts;
             opts.onComplete = [this, life, button] {
@@ -175,7 +175,7 @@ void ScreenIndex::onImageLoaded() {
     placeButtons();
     setSelectionPosition();
     killTweens();
-    nextFrame([this] { tweenIn(); });
+    FrameController::getInstance().nextFrame(_subs, [this] { tweenIn(); });
 }
 
 void ScreenIndex::onImageFailed(const std::string& error) {
@@ -385,7 +385,7 @@ void ScreenIndex::choose(int entry) {
     _showTouchPoint = true;
     setSelectionPosition();
     sendSound(GameSoundEvent::PLAY_SOUND, kChoiceSound, SoundController::DEFAULT);
-    nextFrame([this] {
+    FrameController::getInstance().nextFrame(_subs, [this] {
         if (_hiding) return;
         auto keep = shared_from_this();
         send(GameEvent::BLOCK_NAVIGATION);
@@ -465,10 +465,6 @@ void ScreenIndex::execute(const char* command, bool withResult) {
         };
     }
     device->execute(command, result);
-}
-
-void ScreenIndex::nextFrame(std::function<void()> fn) {
-    FrameController::getInstance().nextFrame(_subs, std::move(fn));
 }
 
 // ---- the library pictures ----------------------------------------------------------------------

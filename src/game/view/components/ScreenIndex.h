@@ -131,8 +131,6 @@ class ScreenIndex : public rt::Sprite, public IScreenIndex {
     void send(const char* type);
     void sendSound(const char* type, const std::string& name, const std::string& group);
     void execute(const char* command, bool withResult = false);
-    // Runs `fn` on the next frame while this index lives and has not been disposed.
-    void nextFrame(std::function<void()> fn);
     template <class T>
     std::shared_ptr<T> makeButton(const char* className, rt::Point offset);
 

@@ -37,14 +37,14 @@ void ZubriIntro::introLoadComplete() {
     }
     _intro->gotoAndStop(1);
     addChild(_intro);
-    nextFrame([this] { removeBG(); });
+    FrameController::getInstance().nextFrame(_subs, [this] { removeBG(); });
 }
 
 void ZubriIntro::introLoadFailed(const std::string& error) {
     if (_destroyed || _failed) return;
     _failed = true;
     rt::trace("ZubriIntro :: the intro movie was not loaded (" + error + "); the start goes on without it");
-    if (_show) nextFrame([this] { skipStop(); });
+    if (_show) FrameController::getInstance().nextFrame(_subs, [this] { skipStop(); });
 }
 
 void ZubriIntro::removeBG() {
@@ -69,7 +69,7 @@ void ZubriIntro::show() {
     if (_intro)
         showIntro();
     else if (_failed)
-        nextFrame([this] { skipStop(); });
+        FrameController::getInstance().nextFrame(_subs, [this] { skipStop(); });
     else
         _show = true;
 }
@@ -165,13 +165,6 @@ void ZubriIntro::destroy() {
         _swfLoader->unloadAndStop();
         _swfLoader.reset();
     }
-}
-
-void ZubriIntro::nextFrame(std::function<void()> fn) {
-    FrameController::getInstance().nextFrame(_subs, [this, fn = std::move(fn)] {
-        auto keep = shared_from_this();  // a listener may drop the intro
-        fn();
-    });
 }
 
 }  // namespace tovina

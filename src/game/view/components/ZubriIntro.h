@@ -55,8 +55,6 @@ class ZubriIntro : public rt::MovieClip {
     void finish();
     void soundLoadCompleted(const std::shared_ptr<SoundVO>& vo);
     void skipStop();
-    // Runs `fn` at the next frame unless the intro has been destroyed by then.
-    void nextFrame(std::function<void()> fn);
 
     GameModel* _model;
     std::shared_ptr<rt::DisplayObject> _introClip;
