@@ -81,24 +81,61 @@ struct Writer {
         set(n, "points", list);
     }
 
+    // A gradient table: {"x1", "y1", "x2", "y2"} (linear) or {"cx", "cy", "r", "fx", "fy"} (radial),
+    // with "stops": [[offset, "#RRGGBB"(, alpha)], ...].
+    void gradient(Element holder, const char* kind, const json& g) {
+        if (!g.is_object() || !g.contains("stops") || !g["stops"].is_array() || g["stops"].size() < 2)
+            fail(std::string("a ") + kind + " gradient needs at least two stops");
+        Element n = child(holder, kind);
+        if (std::string(kind) == "linear")
+            copy(n, g, {"x1", "y1", "x2", "y2"});
+        else
+            copy(n, g, {"cx", "cy", "r", "fx", "fy"});
+        for (const json& st : g["stops"]) {
+            if (!st.is_array() || st.size() < 2 || st.size() > 3 || !st[1].is_string())
+                fail("a gradient stop is [offset, \"#RRGGBB\"] or [offset, \"#RRGGBB\", alpha]");
+            Element sn = child(n, "stop");
+            setNum(sn, "offset", st[0]);
+            set(sn, "color", st[1].get<std::string>());
+            if (st.size() == 3) setNum(sn, "alpha", st[2]);
+        }
+    }
+
+    // A fill table: "color", "alpha", the paths ("rects", "ellipses", "polygons", "paths" as path
+    // data), and either a "linear" or "radial" gradient, or "stroke": a line width (then the paths
+    // are stroked, not filled).
     void fill(Element symbol, const json& f) {
         std::vector<std::pair<const char*, const json*>> paths;
-        for (const char* kind : {"rects", "ellipses", "polygons"})
+        for (const char* kind : {"rects", "ellipses", "polygons", "paths"})
             if (f.contains(kind))
                 for (const json& p : f[kind]) paths.emplace_back(kind, &p);
-        if (paths.empty()) fail("a fill needs rects, ellipses or polygons");
+        if (paths.empty()) fail("a fill needs rects, ellipses, polygons or paths");
+        const bool stroke = f.contains("stroke");
+        const char* gradientKind = f.contains("linear")   ? "linear"
+                                   : f.contains("radial") ? "radial"
+                                                          : nullptr;
+        if (stroke && gradientKind) fail("a stroke takes no gradient");
         Element holder = symbol;
-        if (paths.size() > 1) {
-            holder = child(symbol, "fill");
+        if (paths.size() > 1 || stroke || gradientKind) {
+            holder = child(symbol, stroke ? "stroke" : "fill");
             copy(holder, f, {"color", "alpha"});
+            if (stroke) setNum(holder, "width", f["stroke"]);
+            if (gradientKind) gradient(holder, gradientKind, f[gradientKind]);
         }
         for (auto& [kind, p] : paths) {
             std::string k = kind;
-            Element n = child(holder, k == "rects" ? "rect" : k == "ellipses" ? "ellipse" : "polygon");
-            if (k == "polygons")
+            Element n = child(holder, k == "rects"      ? "rect"
+                                      : k == "ellipses" ? "ellipse"
+                                      : k == "polygons" ? "polygon"
+                                                        : "path");
+            if (k == "polygons") {
                 polygon(n, *p);
-            else
+            } else if (k == "paths") {
+                if (!p->is_string()) fail("a path is a string of path data");
+                set(n, "d", p->get<std::string>());
+            } else {
                 rectLike(n, *p);
+            }
             if (holder == symbol) copy(n, f, {"color", "alpha"});
         }
     }

@@ -53,9 +53,9 @@ std::string DeviceControllerCore::actionStyle(int code) {
 
 namespace {
 // A sheet of the table: its first action the default one, its second the cancel.
-rt::DialogSpec sheetOf(int id, DialogTexts::Sheet which, bool polish) {
+rt::DialogRequest sheetOf(int id, DialogTexts::Sheet which, bool polish) {
     const auto& texts = DialogTexts::of(which, polish);
-    rt::DialogSpec sheet;
+    rt::DialogRequest sheet;
     sheet.id = id;
     sheet.title = texts.title;
     sheet.message = texts.message;
@@ -66,11 +66,11 @@ rt::DialogSpec sheetOf(int id, DialogTexts::Sheet which, bool polish) {
 }
 }  // namespace
 
-rt::DialogSpec DeviceControllerCore::resetStarsSheet(bool polish) {
+rt::DialogRequest DeviceControllerCore::resetStarsSheet(bool polish) {
     return sheetOf(RESET_STARS_DIALOG_ID, DialogTexts::Sheet::ResetStars, polish);
 }
 
-rt::DialogSpec DeviceControllerCore::storeSheet(bool polish) {
+rt::DialogRequest DeviceControllerCore::storeSheet(bool polish) {
     return sheetOf(STORE_DIALOG_ID, DialogTexts::Sheet::Store, polish);
 }
 

@@ -34,8 +34,8 @@ class DeviceControllerCore : public IDeviceTypeController, public rt::Tracked {
     ~DeviceControllerCore() override;
 
     // The reset-stars sheet (1) and the offer of the full story (2), Polish or English.
-    static rt::DialogSpec resetStarsSheet(bool polish);
-    static rt::DialogSpec storeSheet(bool polish);
+    static rt::DialogRequest resetStarsSheet(bool polish);
+    static rt::DialogRequest storeSheet(bool polish);
     // The look of a style code on this platform.
     static std::string actionStyle(int code);
     // Whether the current language is Polish (its locale is "pl").

@@ -32,7 +32,7 @@ void DeviceController_Android::execute(const std::string& command, std::function
     }
 }
 
-void DeviceController_Android::showDialog(const rt::DialogSpec& sheet) {
+void DeviceController_Android::showDialog(const rt::DialogRequest& sheet) {
     if (_dialog) cleanDialog();
     rt::Platform* platform = rt::Platform::currentOrNull();
     if (!platform || !platform->dialogs) {

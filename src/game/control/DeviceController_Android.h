@@ -27,7 +27,7 @@ class DeviceController_Android : public DeviceControllerCore {
                  IDeviceTypeVO* config = nullptr, const std::vector<std::string>& args = {}) override;
 
     // The sheet on show, if any.
-    const std::optional<rt::DialogSpec>& dialog() const { return _dialog; }
+    const std::optional<rt::DialogRequest>& dialog() const { return _dialog; }
 
   private:
     struct ClosedListener {
@@ -45,12 +45,12 @@ class DeviceController_Android : public DeviceControllerCore {
         }
     };
 
-    void showDialog(const rt::DialogSpec& sheet);
+    void showDialog(const rt::DialogRequest& sheet);
     void cleanDialog();
     void dialogClosedHandler(int id, int index);
     void dialogCancelledHandler(int id);
 
-    std::optional<rt::DialogSpec> _dialog;
+    std::optional<rt::DialogRequest> _dialog;
     // The facility's notices, ours while a sheet is held; ending it gives them back.
     rt::Subscription _dialogNotices;
     std::uint64_t _dialogGeneration = 0;

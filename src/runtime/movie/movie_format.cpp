@@ -362,8 +362,112 @@ class Parser {
         return p;
     }
 
+    // Path data: "M x y", "L x y", "Q cx cy x y", "C c1x c1y c2x c2y x y" and "Z" (absolute,
+    // numbers apart by spaces or commas); every M starts another path.
+    std::vector<ShapePath> pathData(const Element& n) {
+        const std::string d = required(n, "d");
+        std::vector<std::string> words;
+        std::string word;
+        for (char ch : d) {
+            const bool sep = ch == ' ' || ch == ',' || ch == '\n' || ch == '\t' || ch == '\r';
+            const bool command = std::isalpha(static_cast<unsigned char>(ch)) && ch != 'e' && ch != 'E';
+            if (sep || command) {
+                if (!word.empty()) words.push_back(word), word.clear();
+                if (command) words.push_back(std::string(1, ch));
+            } else {
+                word += ch;
+            }
+        }
+        if (!word.empty()) words.push_back(word);
+        std::vector<ShapePath> out;
+        std::size_t i = 0;
+        auto next = [&]() -> double {
+            if (i >= words.size() || std::isalpha(static_cast<unsigned char>(words[i][0])))
+                fail(n, where(n, "d") + ": a command lacks numbers");
+            return toNumber(n, "d", words[i++]);
+        };
+        while (i < words.size()) {
+            const std::string cmd = words[i++];
+            if (cmd == "M") {
+                ShapePath p;
+                p.type = ShapePath::Type::Path;
+                p.closed = false;
+                const double x = next(), y = next();
+                p.points = {{x, y}};
+                out.push_back(std::move(p));
+                continue;
+            }
+            if (out.empty() || out.back().closed) fail(n, where(n, "d") + ": \"" + cmd + "\" before \"M\"");
+            ShapePath& p = out.back();
+            PathSegment seg;
+            if (cmd == "L") {
+                seg.kind = PathSegment::Kind::Line;
+            } else if (cmd == "Q") {
+                seg.kind = PathSegment::Kind::Quad;
+                seg.c1.x = next(), seg.c1.y = next();
+            } else if (cmd == "C") {
+                seg.kind = PathSegment::Kind::Cubic;
+                seg.c1.x = next(), seg.c1.y = next();
+                seg.c2.x = next(), seg.c2.y = next();
+            } else if (cmd == "Z") {
+                p.closed = true;
+                continue;
+            } else {
+                fail(n, where(n, "d") + ": unknown command \"" + cmd + "\"");
+            }
+            seg.to.x = next(), seg.to.y = next();
+            p.segments.push_back(seg);
+        }
+        if (out.empty()) fail(n, where(n, "d") + ": no path");
+        for (const ShapePath& p : out)
+            if (p.segments.empty()) fail(n, where(n, "d") + ": a path needs a line or a curve after \"M\"");
+        return out;
+    }
+
+    // A linear or radial gradient and its stops.
+    Gradient gradient(const Element& n) {
+        Gradient g;
+        if (named(n, "linear")) {
+            attrs(n, {"x1", "y1", "x2", "y2"});
+            g.type = Gradient::Type::Linear;
+            g.x0 = number(n, "x1", 0), g.y0 = number(n, "y1", 0);
+            g.x1 = number(n, "x2", 0), g.y1 = number(n, "y2", 0);
+        } else {
+            attrs(n, {"cx", "cy", "r", "fx", "fy"});
+            g.type = Gradient::Type::Radial;
+            g.x1 = number(n, "cx", 0), g.y1 = number(n, "cy", 0);
+            g.r = size(n, "r", std::nullopt);
+            g.x0 = number(n, "fx", g.x1), g.y0 = number(n, "fy", g.y1);
+        }
+        double last = 0;
+        for (const Node& node : n.nodes()) {
+            if (skippable(node)) continue;
+            Element c = node.element();
+            if (!named(c, "stop")) unexpected(node, named(n, "linear") ? "linear" : "radial");
+            attrs(c, {"offset", "color", "alpha"});
+            GradientStop st;
+            st.offset = unitAlpha(c, "offset");
+            if (!optAttr(c, "offset")) fail(c, "missing " + where(c, "offset"));
+            if (st.offset < last) fail(c, where(c, "offset") + ": stops go in increasing offset");
+            last = st.offset;
+            st.color = color(c, "color", 0);
+            st.alpha = unitAlpha(c, "alpha");
+            g.stops.push_back(st);
+        }
+        if (g.stops.size() < 2) fail(n, "a gradient needs at least two stops");
+        return g;
+    }
+
     static bool isPath(const Element& n) {
-        return named(n, "rect") || named(n, "ellipse") || named(n, "polygon");
+        return named(n, "rect") || named(n, "ellipse") || named(n, "polygon") || named(n, "path");
+    }
+
+    void addPaths(const Element& n, std::vector<ShapePath>& out) {
+        if (named(n, "path")) {
+            for (ShapePath& p : pathData(n)) out.push_back(std::move(p));
+        } else {
+            out.push_back(path(n));
+        }
     }
 
     std::vector<ShapeFill> shapeOf(const Element& n) {
@@ -372,25 +476,42 @@ class Parser {
             if (skippable(node)) continue;
             Element c = node.element();
             if (isPath(c)) {
-                attrs(c, {"x", "y", "width", "height", "points", "color", "alpha"});
+                attrs(c, {"x", "y", "width", "height", "points", "d", "color", "alpha"});
                 ShapeFill f;
                 f.color = color(c, "color", 0);
                 f.alpha = unitAlpha(c, "alpha");
-                f.paths.push_back(path(c));
+                addPaths(c, f.paths);
                 fills.push_back(std::move(f));
-            } else if (named(c, "fill")) {
-                attrs(c, {"color", "alpha"});
+            } else if (named(c, "fill") || named(c, "stroke")) {
+                const bool stroke = named(c, "stroke");
+                if (stroke)
+                    attrs(c, {"width", "color", "alpha"});
+                else
+                    attrs(c, {"color", "alpha"});
                 ShapeFill f;
+                f.stroke = stroke;
                 f.color = color(c, "color", 0);
                 f.alpha = unitAlpha(c, "alpha");
+                if (stroke) {
+                    f.width = size(c, "width", 1);
+                    if (!(f.width > 0)) fail(c, where(c, "width") + ": must be more than 0");
+                }
                 for (const Node& gn : c.nodes()) {
                     if (skippable(gn)) continue;
                     Element g = gn.element();
-                    if (!isPath(g)) unexpected(gn, "fill");
-                    attrs(g, {"x", "y", "width", "height", "points"});
-                    f.paths.push_back(path(g));
+                    if (!stroke && (named(g, "linear") || named(g, "radial"))) {
+                        if (f.gradient || !f.paths.empty())
+                            fail(g, "a fill takes one gradient, before its paths");
+                        f.gradient = gradient(g);
+                        continue;
+                    }
+                    if (!isPath(g)) unexpected(gn, stroke ? "stroke" : "fill");
+                    attrs(g, {"x", "y", "width", "height", "points", "d"});
+                    addPaths(g, f.paths);
                 }
-                if (f.paths.empty()) fail(c, "a fill needs at least one rect, ellipse or polygon");
+                if (f.paths.empty())
+                    fail(c, std::string("a ") + (stroke ? "stroke" : "fill") +
+                                " needs at least one rect, ellipse, polygon or path");
                 fills.push_back(std::move(f));
             } else {
                 unexpected(node, "symbol");
