@@ -58,7 +58,7 @@ Subscription EventDispatcher::listen(const std::string& type, Listener fn, Liste
     });
 }
 
-void EventDispatcher::removeEntry(const std::shared_ptr<Entry>& entry) {
+void EventDispatcher::removeEntry(std::shared_ptr<Entry> entry) {
     auto it = std::find(entries_.begin(), entries_.end(), entry);
     if (it == entries_.end()) return;
     entry->removed = true;

@@ -129,7 +129,7 @@ class EventDispatcher : public Tracked {
     struct Entry;
     std::shared_ptr<Entry> addEntry(const std::string& type, Listener fn, ListenerOptions opts);
     void invoke(Event& e, bool capturePhase);
-    void removeEntry(const std::shared_ptr<Entry>& entry);
+    void removeEntry(std::shared_ptr<Entry> entry);  // by value: it may hold the last reference
     std::vector<std::shared_ptr<Entry>> entries_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
