@@ -2,7 +2,8 @@
 // The device controller of the Android build: "resetStars" and "storeAlert" show their action
 // sheets (identifiers 1 and 2) and hand the results to the model's dialog handlers;
 // "storeRedirect" opens the full edition's store page and "rateRedirect" this edition's review
-// page, each behind the parental gate. Other commands do nothing. Diagnostic lines: "execute:"
+// page, each behind the parental gate; "showcaseRedirect", "twitterRedirect" and "fbRedirect"
+// open the same pages as on iOS, behind the gate too. Other commands do nothing. Diagnostic lines: "execute:"
 // with the command, "RESET STARS:" with the locale, "STORE ALERT", "SHOW DIALOG",
 // "DIALOG CLOSED", "DIALOG CANCELLED".
 //

@@ -420,6 +420,24 @@ void CoreView::newIndexSelectedHandler() {
         _model->containers->addChildAt(_screenContainer, 0);
 }
 
+bool CoreView::chooseScreen(int index) {
+    if (!_model || !_dispatcher || _navigationBlocked || !hasScreenClass(index)) return false;
+    if (_state != GameStates::MENU && _state != GameStates::SCREEN) return false;
+    GameEvent block(GameEvent::BLOCK_NAVIGATION);
+    _dispatcher->dispatchEvent(block);
+    _screenController->freeze();
+    _model->config->setScreenIndex(index);
+    cleanGC();
+    changeToNewScreen();
+    _screenController->onScreenReady = [this] {
+        screenReadyHandler();
+        GameEvent unblock(GameEvent::UNBLOCK_NAVIGATION);
+        _dispatcher->dispatchEvent(unblock);
+        updateNavigation();
+    };
+    return true;
+}
+
 void CoreView::indexHiddenHandler() {
     MovieClipController::play();
     if (_screenIndex) {

@@ -27,6 +27,11 @@ class CoreView : public ShellRoot {
     GameState prevState() const { return _prevState; }
     bool navigationBlocked() const { return _navigationBlocked; }
 
+    // Builds story screen `index` as a choice in the index does (no cutscene), from the title or a
+    // story screen at rest; navigation is blocked until it is ready. False (nothing done) when the
+    // shell is not at rest there or has no class in that slot. The development route's way in.
+    bool chooseScreen(int index);
+
     const std::shared_ptr<Cutscene>& cutscene() const { return _cutscene; }
     const std::shared_ptr<ZubriIntro>& intro() const { return _intro; }
     const std::shared_ptr<rt::DisplayObject>& screenIndex() const { return _screenIndex; }

@@ -82,9 +82,17 @@ const std::set<std::string> kScreenCodeClasses = {
     "GameScreen_00", "GameScreen_02", "GameScreen_03",    "GameScreen_20_Demo", "TitleButton_00",
     "PlanDomek",     "Banka_02",      "TwoStateLayer_03", "FirstStarText_00"};
 
+// The mini-games' tables and their roots; the clips of the first two (banners, characters, cracks,
+// the bear) are made by code from the library, as symbols of their own class name.
+const std::map<std::string, std::string> kMiniGameRoots = {{"tictactoe.clips", "GameScreen_02b_i2"},
+                                                           {"dome.clips", "GameScreen_17_i2"},
+                                                           {"showcase.clips", "Showcase"}};
+const std::set<std::string> kMadeByCode = {"tictactoe.clips", "dome.clips"};
+
 // The screen root whose artwork places a catalogue row's class: the screen of its table (the
 // insects of screen 2's table stand on the frogs game), or a layer row's screen column.
 std::string screenRootOf(const tovina::ClipRow& row) {
+    if (auto game = kMiniGameRoots.find(row.file); game != kMiniGameRoots.end()) return game->second;
     std::string nn = row.screen;
     if (nn.empty() && row.file.rfind("screen_", 0) == 0) nn = row.file.substr(7, row.file.find('.') - 7);
     if (row.className.rfind("s2a_", 0) == 0) return kFrogsClass;
@@ -647,6 +655,8 @@ TEST_F(PackTest, EveryCatalogueClassStandsOnItsScreenWithATimelineItsScriptsFit)
         walk(screen, [&](const rt::Placement& p) {
             if (classOf(p.symbol) == row->className) symbols.insert(p.symbol);
         });
+        if (symbols.empty() && kMadeByCode.count(row->file) && classOf(row->className) == row->className)
+            symbols.insert(row->className);
         ASSERT_FALSE(symbols.empty()) << "not placed on " << screen;
         for (const std::string& sym : symbols) {
             const rt::Timeline& t = timeline(sym);
