@@ -10,12 +10,7 @@
 #include "game/params/GameStates.h"
 #include "game/params/ScreenState.h"
 #include "game/view/components/NavigationContainer.h"
-#include "game/view/screens/credits/CreditsCore.h"
-#include "game/view/screens/external/ShowcaseCore.h"
-#include "game/view/screens/screen_00/CreditsButton_00.h"
-#include "game/view/screens/screen_00/StartButton.h"
-#include "game/view/screens/screen_02/tictactoe/Game.h"
-#include "game/view/screens/screen_17/GameScreen_17.h"
+#include "game/view/screens/ScreenClasses.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/movie_clip.h"
 #include "runtime/core/stage.h"
@@ -61,14 +56,9 @@ const std::vector<std::string>& TovinaAndroidCore::screenClassNames() { return k
 
 void TovinaAndroidCore::constructSteps() {
     Tovina::constructSteps();
-    // No native extension layer here. The title screen's start and credits buttons, the screen-17
-    // game, tic-tac-toe, the credits and the showcase join the application's classes.
-    StartButton::registerClass();
-    CreditsButton_00::registerClass();
-    GameScreen_17::registerClasses();
-    Game::registerClasses();
-    CreditsCore::registerClasses();
-    ShowcaseCore::registerClasses();
+    // No native extension layer here. The screens' own classes join the application's classes
+    // (the title's buttons, the story screens', the mini-games', the credits and the showcase).
+    ScreenClasses::registerAll();
     auto& stage = stageRef();
     stage.setAlign("TL");
     stage.setScaleMode(rt::ScaleMode::NoScale);

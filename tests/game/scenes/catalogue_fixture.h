@@ -9,9 +9,7 @@
 #include "game/kit/clip_kit.h"
 #include "game/scenes/Catalogue.h"
 #include "game/view/KitClasses.h"
-#include "game/view/screens/external/ShowcaseCore.h"
-#include "game/view/screens/screen_02/tictactoe/Game.h"
-#include "game/view/screens/screen_17/GameScreen_17.h"
+#include "game/view/screens/ScreenClasses.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/movie_format.h"
 
@@ -21,13 +19,8 @@ namespace catalogue_test {
 // own adds its registration call here, so that the tests see its rows registered.
 inline void registerEveryBaseKind() {
     tovina::KitClasses::registerAll();
-    tovina::Game::registerClasses();
-    tovina::GameScreen_17::registerClasses();
-    tovina::ShowcaseCore::registerClasses();
+    tovina::ScreenClasses::registerAll();
 }
-
-// Base kinds that the tables name and whose classes arrive with the screens' own code.
-inline const std::set<std::string> kPendingBaseKinds = {"FirstStarText_00", "TwoStateLayer_03"};
 
 class CatalogueTest : public kit_test::ClipKitTest {
   protected:
