@@ -60,8 +60,8 @@ struct Command {
 
 class ScriptError : public std::runtime_error {
   public:
-    ScriptError(const std::string& file, int line, const std::string& msg)
-        : std::runtime_error(file + ":" + std::to_string(line) + ": " + msg), line(line) {}
+    ScriptError(const std::string& file, int lineNo, const std::string& msg)
+        : std::runtime_error(file + ":" + std::to_string(lineNo) + ": " + msg), line(lineNo) {}
     int line;
 };
 

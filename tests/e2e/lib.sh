@@ -52,7 +52,7 @@ has() {
 lacks() {
     local name=$1
     shift
-    [ -z "$(records "$name" "$@")" ] || fail "$name: unexpected record with $*: $(records "$name" "$@" | head -n 1)"
+    [ -z "$(records "$name" "$@")" ] || fail "$name: unexpected record with $*: $(records "$name" "$@" | sed -n 1p)"
 }
 
 # line_of NAME STRING...: the line number of the first record holding all the strings (0: none).

@@ -96,7 +96,7 @@ void ClassSpace::add(MovieData movie, const std::string& assetRoot) {
             continue;
         }
         if (s.kind == SymbolKind::Bitmap) {
-            const BitmapSpec& b = s.bitmap;
+            const BitmapDef& b = s.bitmap;
             if (b.src.empty()) {
                 auto a = static_cast<std::uint32_t>(std::lround(b.alpha * 255));
                 s.bitmapData =
