@@ -36,7 +36,8 @@ bool writeAll(int fd, const std::string& text) {
 // set when it cannot be read or is too large.
 std::optional<std::string> readFile(const std::string& file, bool& missing, std::string& error) {
     missing = false;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO in the file's place cannot hold the open; fstat refuses it next.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
             missing = true;
@@ -127,7 +128,9 @@ class FileSharedObject : public detail::SharedObjectBase {
         const std::string target = full();
         const std::string tmp = target + ".tmp";
         const std::string text = encodeSharedObject(name_, path_, data_);
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        // A fresh file: whatever a killed save left under that name (even a FIFO) goes first.
+        ::unlink(tmp.c_str());
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             error = "open " + tmp + ": " + errnoText();
             return false;
