@@ -1,16 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <future>
 #include <set>
 
 #include "helpers.h"
 #include "runtime/services/storage.h"
+#include "support/fifo_watchdog.h"
 
 using namespace svc_test;
 using rt::StoredValue;
@@ -165,35 +160,25 @@ TEST_F(StorageTest, FolderInPlaceOfFileReadsAsEmptyAndFlushFails) {
 // A FIFO (or another non-regular file) where the object's file or its temporary file should be
 // never blocks: the object reads as empty and the next flush writes a good file in its place.
 TEST_F(StorageTest, FifoInPlaceOfFileNeverBlocks) {
-    // Runs `step` on a thread; when it has not returned after a while, opens the other end of the
-    // FIFO so that it can, and fails.
-    auto promptly = [](const fs::path& fifo, int otherEnd, const std::function<void()>& step) {
-        auto done = std::async(std::launch::async, step);
-        if (done.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) {
-            ADD_FAILURE() << "blocked on " << fifo;
-            int fd = ::open(fifo.c_str(), otherEnd | O_NONBLOCK);
-            done.wait();
-            if (fd >= 0) ::close(fd);
-        }
-        done.get();
-    };
     auto file = fileOf("obj");
-    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     std::shared_ptr<rt::SharedObject> so;
-    promptly(file, O_WRONLY, [&] { so = rt::makeFileStorage(dir.str())->getLocal("obj"); });
-    ASSERT_TRUE(so);
+    {
+        test_support::FifoWatchdog fifo(file.string());
+        ASSERT_TRUE(fifo.made());
+        so = rt::makeFileStorage(dir.str())->getLocal("obj");
+        EXPECT_FALSE(fifo.stop()) << "the open waited in the FIFO";
+    }
     EXPECT_TRUE(so->keys().empty());
     EXPECT_EQ(log.of("trace").size(), 1u);
     so->set("a", std::string("1"));
     EXPECT_TRUE(so->flush());
     EXPECT_EQ(reopen("obj"), (rt::SharedData{{"a", std::string("1")}}));
 
-    auto tmp = file.string() + ".tmp";
-    ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);
+    test_support::FifoWatchdog fifo(file.string() + ".tmp");
+    ASSERT_TRUE(fifo.made());
     so->set("a", std::string("2"));
-    bool ok = false;
-    promptly(tmp, O_RDONLY, [&] { ok = so->flush(); });
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(so->flush());
+    EXPECT_FALSE(fifo.stop()) << "the flush waited in the FIFO";
     EXPECT_EQ(reopen("obj"), (rt::SharedData{{"a", std::string("2")}}));
 }
 
