@@ -52,6 +52,11 @@ class App : public ScriptHost {
     void resizeScreen(int w, int h);
     std::string resolveAssets() const;
     std::string resolveDataDir() const;
+    bool checkAssets(const std::string& root, std::string& error) const;
+    bool checkDisplay(std::string& error) const;
+    // Non-zero when the run must end now: a stop signal came (128 + its number) or the trace
+    // cannot be written (2); says why on stderr (and in the trace, for a signal).
+    int stopCode();
     void handleEvent(const SDL_Event& e);
 
     Options opt_;

@@ -99,6 +99,8 @@ bool isIdentifier(const std::string& s) {
     return true;
 }
 
+const std::string kMaxMsText = std::to_string(static_cast<long long>(kMaxScriptMs)) + " ms";
+
 Command parseLine(const std::vector<Token>& tok, const std::string& file, int line) {
     auto fail = [&](const std::string& msg) -> ScriptError { return ScriptError(file, line, msg); };
     const std::string& word = tok[0].text;
@@ -116,10 +118,15 @@ Command parseLine(const std::vector<Token>& tok, const std::string& file, int li
         case Command::Kind::Wait:
             expectArgs(1, 1, "wait MS");
             if (!toDouble(arg(0), c.ms) || c.ms < 0) throw fail("wait: bad duration '" + arg(0) + "'");
+            if (c.ms > kMaxScriptMs)
+                throw fail("wait: " + arg(0) + " ms is more than a day (" + kMaxMsText + ")");
             break;
         case Command::Kind::Frames:
             expectArgs(1, 1, "frames N");
             if (!toInt(arg(0), c.count) || c.count < 0) throw fail("frames: bad count '" + arg(0) + "'");
+            if (c.count > kMaxScriptFrames)
+                throw fail("frames: " + arg(0) + " is more than a day at 30 fps (" +
+                           std::to_string(kMaxScriptFrames) + ")");
             break;
         case Command::Kind::Until: {
             if (argc < 1) throw fail("usage: until KIND [FIELD=VALUE ...] [within MS]");
@@ -131,6 +138,9 @@ Command parseLine(const std::vector<Token>& tok, const std::string& file, int li
                 if (a == "within" && !tok[i + 1].quoted) {
                     if (i + 1 >= argc || !toDouble(arg(i + 1), c.ms) || c.ms <= 0)
                         throw fail("until: 'within' needs a duration in ms");
+                    if (c.ms > kMaxScriptMs)
+                        throw fail("until: within " + arg(i + 1) + " ms is more than a day (" + kMaxMsText +
+                                   ")");
                     if (i + 2 != argc) throw fail("until: 'within MS' must come last");
                     break;
                 }
@@ -240,7 +250,7 @@ const char* commandName(Command::Kind k) {
 
 std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
     std::vector<Command> out;
-    std::size_t pos = 0;
+    std::size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int line = 0;
     while (pos <= text.size()) {
         auto nl = text.find('\n', pos);
