@@ -60,6 +60,20 @@ set -e
 [ "$rc" -eq 1 ] && grep -qF "tovina: cannot write the trace to /dev/full: " "$work/err" ||
     fail "--trace /dev/full: $rc $(cat "$work/err")"
 
+# ... and when writing fails mid-run (here at a 4 KB file size limit), the run stops with code 2.
+for i in $(seq 200); do echo "echo line $i of a text long enough to fill the trace"; done >"$work/many.txt"
+set +e
+(
+    ulimit -f 4
+    trap '' XFSZ
+    exec "$app" --headless --scene demo --script "$work/many.txt" --trace "$work/small.jsonl" \
+        --data-dir "$work/data" >"$work/out" 2>"$work/err"
+)
+rc=$?
+set -e
+[ "$rc" -eq 2 ] && grep -qxF "tovina: cannot write the trace to $work/small.jsonl: File too large" "$work/err" ||
+    fail "trace full mid-run: $rc $(cat "$work/err")"
+
 "$app" --help >"$work/help" || fail "--help failed"
 for f in --headless --script --trace --data-dir --assets --lang --device --size --seed --touch --mouse --shots; do
     grep -qF -- "$f" "$work/help" || fail "--help does not list $f"
