@@ -477,6 +477,11 @@ bool App::dialog(int index, bool cancel, std::string& error) {
     return ok;
 }
 
+int App::dialogActions() const {
+    auto open = platform_.dialogs ? platform_.dialogs->openDialog() : std::nullopt;
+    return open ? static_cast<int>(open->actions.size()) : -1;
+}
+
 bool App::screenshot(const std::string& file, std::string& error) {
     fs::path path(file);
     if (path.is_relative() && !opt_.shots.empty()) path = fs::path(opt_.shots) / path;

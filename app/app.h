@@ -39,6 +39,7 @@ class App : public ScriptHost {
     void lifeCycle(LifeCycle what) override;
     void resize(int width, int height) override;
     bool dialog(int index, bool cancel, std::string& error) override;
+    int dialogActions() const override;
     bool screenshot(const std::string& file, std::string& error) override;
     bool stopping() const override { return exitRequested_ || quit_; }
 

@@ -101,14 +101,25 @@ bool isIdentifier(const std::string& s) {
 
 const std::string kMaxMsText = std::to_string(static_cast<long long>(kMaxScriptMs)) + " ms";
 
-Command parseLine(const std::vector<Token>& tok, const std::string& file, int line) {
+Command parseLine(std::vector<Token> tok, const std::string& file, int line) {
     auto fail = [&](const std::string& msg) -> ScriptError { return ScriptError(file, line, msg); };
+    // "try CMD ...": a command that cannot act when its turn comes is skipped instead of failing.
+    bool optional = false;
+    if (tok[0].text == "try" && !tok[0].quoted) {
+        static const char* usage = "try: expected tap, press, move, release or dialog after it";
+        if (tok.size() < 2 || tok[1].quoted) throw fail(usage);
+        const std::string& w = tok[1].text;
+        if (w != "tap" && w != "press" && w != "move" && w != "release" && w != "dialog") throw fail(usage);
+        tok.erase(tok.begin());
+        optional = true;
+    }
     const std::string& word = tok[0].text;
     auto it = kinds().find(word);
     if (it == kinds().end() || tok[0].quoted) throw fail("unknown command '" + word + "'");
     Command c;
     c.kind = it->second;
     c.line = line;
+    c.optional = optional;
     std::size_t argc = tok.size() - 1;
     auto arg = [&](std::size_t i) -> const std::string& { return tok[i + 1].text; };
     auto expectArgs = [&](std::size_t lo, std::size_t hi, const char* usage) {
@@ -261,7 +272,7 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
         auto tok = tokenize(raw, err, end);
         if (!err.empty()) throw ScriptError(fileName, line, err);
         if (!tok.empty()) {
-            Command c = parseLine(tok, fileName, line);
+            Command c = parseLine(std::move(tok), fileName, line);
             std::string src = raw.substr(0, end);
             while (!src.empty() && std::isspace(static_cast<unsigned char>(src.back()))) src.pop_back();
             std::size_t lead = src.find_first_not_of(" \t");

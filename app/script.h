@@ -6,6 +6,7 @@
 //   key back|menu|search|left|right|CODE [down|up]
 //   deactivate | activate | suspend | resize W H | dialog INDEX|cancel
 //   screenshot FILE.png | echo TEXT | quit
+//   try tap|press|move|release|dialog ...: skipped (with a trace line) when it cannot act
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -35,7 +36,8 @@ struct Command {
     };
     Kind kind = Kind::Quit;
     int line = 0;
-    std::string source;  // the line as written, comment stripped
+    std::string source;     // the line as written, comment stripped
+    bool optional = false;  // "try": skipped when there is no such object or no such dialog action
 
     double ms = 0;  // wait; until: within
     int count = 0;  // frames
