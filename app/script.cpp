@@ -274,8 +274,10 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
         if (!tok.empty()) {
             Command c = parseLine(std::move(tok), fileName, line);
             std::string src = raw.substr(0, end);
-            while (!src.empty() && std::isspace(static_cast<unsigned char>(src.back()))) src.pop_back();
-            std::size_t lead = src.find_first_not_of(" \t");
+            // Trimmed of the blanks that separate words, nothing else (a form feed is part of a word).
+            while (!src.empty() && (src.back() == ' ' || src.back() == '\t' || src.back() == '\r'))
+                src.pop_back();
+            std::size_t lead = src.find_first_not_of(" \t\r");
             c.source = src.substr(lead == std::string::npos ? 0 : lead);
             out.push_back(std::move(c));
         }
