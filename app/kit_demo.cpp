@@ -74,7 +74,8 @@ class Traced : public Kit {
         for (const rt::FrameLabel& l : labels)
             if (l.frame <= frame) at = l.frame;
         if (at == 0 || (exact && at != frame)) return "";
-        const std::string want = this->getFramePrefix() + "fps" + std::to_string(tovina::FPSParams::max);
+        const std::string want =
+            this->getFramePrefix() + "fps" + std::to_string(tovina::FPSParams::classState().max);
         std::string first;
         for (const rt::FrameLabel& l : labels) {
             if (l.frame != at) continue;
@@ -174,8 +175,9 @@ void KitDemo::boot(rt::Stage& stage) {
     auto& bus = GameDispatcher::getInstance();
     model.soundController = std::make_shared<SoundController>(bus, model);
     model.lectorController = std::make_shared<LectorController>(bus, model);
-    StarsParam::currentID = kStarScreen;
-    if (FPSParams::max > 0 && stage.frameRate() != FPSParams::max) stage.setFrameRate(FPSParams::max);
+    StarsParam::classState().currentID = kStarScreen;
+    if (FPSParams::classState().max > 0 && stage.frameRate() != FPSParams::classState().max)
+        stage.setFrameRate(FPSParams::classState().max);
 
     bus.addEventListener(StarEvent::STAR_SELECTED,
                          [this](rt::Event& e) { onStarSelected(static_cast<StarEvent&>(e).id); },
@@ -192,7 +194,7 @@ void KitDemo::show(rt::DisplayObjectContainer& parent, std::shared_ptr<rt::Displ
     root_ = std::move(content);
     root_->setName("kit");
     rt::ClassSpace* library = &space;
-    Star::starClass = [library]() -> std::shared_ptr<CoreTapButton> {
+    Star::classState().starClass = [library]() -> std::shared_ptr<CoreTapButton> {
         if (!library->symbol(TheStarButton::CLASS_NAME)) return nullptr;
         return library->instantiateAs<CoreTapButton>(TheStarButton::CLASS_NAME);
     };
@@ -226,18 +228,17 @@ void KitDemo::shutdown() {
     if (!context_) return;
     if (root_ && root_->parent()) root_->parent()->removeChild(root_.get());
     if (lector_) lector_->dispose();
-    if (auto* model = context_->existing<tovina::GameModel>("GameModel")) {
+    if (auto* model = context_->find<tovina::GameModel>()) {
         if (model->lectorController)
             model->lectorController->clearLectorClip(tovina::LectorController::SCREEN);
         model->soundController.reset();
         model->lectorController.reset();
     }
-    if (auto* bus = context_->existing<tovina::GameDispatcher>("GameDispatcher"))
-        bus->removeListenersOf(this);
+    if (auto* bus = context_->find<tovina::GameDispatcher>()) bus->removeListenersOf(this);
     lector_.reset();
     bar_.reset();
     root_.reset();
-    tovina::Star::starClass = nullptr;
+    tovina::Star::classState().starClass = nullptr;
     context_.reset();
 }
 

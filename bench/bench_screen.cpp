@@ -93,8 +93,8 @@ struct World {
         if (!space->loadFile(root, std::string("assets/all_demo.") + rt::kMovieExtension, &error)) return;
 
         DeviceDetectUtils::detect();
-        ScreenSize::width = kWidth;
-        ScreenSize::height = kHeight;
+        ScreenSize::classState().width = kWidth;
+        ScreenSize::classState().height = kHeight;
         ScreenSize::update();
         auto& model = GameModel::getInstance();
         std::vector<ClassRef> list(GameModel::SCREEN_SLOTS);
@@ -131,7 +131,7 @@ struct World {
     void init(int slot, bool* ready) {
         auto& model = GameModel::getInstance();
         model.config->setScreenIndex(slot);
-        StarsParam::currentID = slot;
+        StarsParam::classState().currentID = slot;
         *ready = false;
         controller->onScreenReady = [ready] { *ready = true; };
         controller->init(model.config->currentScreen, layer, barLayer, 0);

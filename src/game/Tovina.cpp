@@ -59,7 +59,8 @@ void Tovina::init() {
         acc->shiftMax.x -= ScreenSize::position().x - ScreenSize::marginX();
     // 3. Quality by device class.
     auto& stage = stageRef();
-    stage.setQuality(DeviceDetectUtils::performance == DeviceDetectUtils::PERFORMANCE_LOW ? "low" : "high");
+    stage.setQuality(
+        DeviceDetectUtils::classState().performance == DeviceDetectUtils::PERFORMANCE_LOW ? "low" : "high");
     // 4. Landscape only.
     stage.addEventListener(rt::OrientationEvent::ORIENTATION_CHANGING,
                            [this](rt::Event& e) {
@@ -169,7 +170,7 @@ void Tovina::dialogCancelledHandler(int id) {
 
 void Tovina::updateRateSO(bool rate) {
     if (auto* p = platform(); p && p->storage) {
-        if (auto so = p->storage->getLocal(ExternalLinks::SO_URI + "/params", "/")) {
+        if (auto so = p->storage->getLocal(ExternalLinks::classState().SO_URI + "/params", "/")) {
             so->set("neverRateAgain", std::string(_model->neverRateAgain ? "1" : "0"));
             so->flush();
         }

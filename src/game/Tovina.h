@@ -4,7 +4,7 @@
 // prompt and its stored choice, the routing of every action sheet's result, the suspend notice,
 // and the stop 500 ms after the application went to the background.
 //
-// The never-rate flag lives in the shared object ExternalLinks::SO_URI + "/params" (path "/"),
+// The never-rate flag lives in the shared object ExternalLinks::classState().SO_URI + "/params" (path "/"),
 // key "neverRateAgain": "1" never asks again, "0" asks.
 #include <memory>
 #include <optional>

@@ -99,7 +99,7 @@ void TovinaAndroidCore::constructSteps() {
 
 void TovinaAndroidCore::setInitConditions() {
     if (!_wasFirstActivated) {
-        SoundElement::defaultStartTime = 0;
+        SoundElement::classState().defaultStartTime = 0;
         if (auto* p = platform(); p && p->device)
             p->device->addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { onInitActivate(); },
                                         {this, kInitActivate});
@@ -201,7 +201,7 @@ void TovinaAndroidCore::loadClasses() {
 
 void TovinaAndroidCore::loadNextClassFile() {
     const int n = ++_currentLoaderIndex;
-    auto space = GameParams::context ? GameParams::context->classSpace : nullptr;
+    auto space = GameParams::classState().context ? GameParams::classState().context->classSpace : nullptr;
     auto loader = std::make_unique<rt::Loader>(space);
     auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     loader->onComplete = [self] {
@@ -323,18 +323,18 @@ void TovinaAndroidCore::showIntroCover() {
 void TovinaAndroidCore::configSize() {
     auto& stage = stageRef();
     if (stage.fullScreenWidth() >= stage.fullScreenHeight()) {
-        ScreenSize::width = stage.stageWidth();
-        ScreenSize::height = stage.stageHeight();
+        ScreenSize::classState().width = stage.stageWidth();
+        ScreenSize::classState().height = stage.stageHeight();
     } else {
-        ScreenSize::width = stage.stageHeight();
-        ScreenSize::height = stage.stageWidth();
+        ScreenSize::classState().width = stage.stageHeight();
+        ScreenSize::classState().height = stage.stageWidth();
     }
     ScreenSize::update();
     // Show-all: the design (scaled to the screen height) fills the screen, proportions kept.
     stage.setDesignSize(static_cast<int>(ScreenSize::scaledWidth() + 0.5),
                         static_cast<int>(ScreenSize::scaledHeight() + 0.5));
     stage.setScaleMode(rt::ScaleMode::ShowAll);
-    setX((stage.fullScreenWidth() - ScreenSize::width) * 0.5);
+    setX((stage.fullScreenWidth() - ScreenSize::classState().width) * 0.5);
     drawBlackFrame2();
 }
 

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
             check(config.screens.size() >= 21);
             check(config.currentScreen != nullptr);
-            check(StarsParam::allStars.size() == config.screens.size());
+            check(StarsParam::classState().allStars.size() == config.screens.size());
             for (int i = 0; i < int(config.screens.size()); ++i) {
                 auto& s = *config.screens[i];
                 check(s.id() == i && s.stars >= 0 && s.stars <= 3 && s.cutscene);
@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (auto& sound : group->sounds) {
                     for (int turn = 0; turn < 4; ++turn) {
                         lm.language = turn % 3 == 2 ? LanguageModel::LANGUAGE_EN : LanguageModel::LANGUAGE_PL;
-                        checkPath(ConfigVO::assetsURL + config.soundFolderURL + sound->nextFullURL());
+                        checkPath(ConfigVO::classState().assetsURL + config.soundFolderURL +
+                                  sound->nextFullURL());
                     }
                 }
             }

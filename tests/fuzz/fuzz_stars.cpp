@@ -24,22 +24,22 @@ void check(bool ok) {
 
 void checkInvariants(const std::string& counts) {
     using tovina::StarsParam;
-    check(StarsParam::allStars.size() == counts.size());
+    check(StarsParam::classState().allStars.size() == counts.size());
     int toFind = 0, found = 0;
     for (std::size_t i = 0; i < counts.size(); ++i) {
-        const auto& list = StarsParam::allStars[i];
+        const auto& list = StarsParam::classState().allStars[i];
         check(int(list.size()) == counts[i] - '0');
         int f = 0;
         for (int v : list) {
             check(v == 0 || v == 1);
             f += v;
         }
-        check(StarsParam::starsFoundPerScreen[i] == f);
+        check(StarsParam::classState().starsFoundPerScreen[i] == f);
         toFind += int(list.size());
         found += f;
     }
-    check(StarsParam::totalStarsToFind == toFind);
-    check(StarsParam::totalStarsFound == found);
+    check(StarsParam::classState().totalStarsToFind == toFind);
+    check(StarsParam::classState().totalStarsFound == found);
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rt::Platform::install(&platform);
     {
         AppContext context;
-        ExternalLinks::SO_URI = "fuzz";
+        ExternalLinks::classState().SO_URI = "fuzz";
         auto so = storage->getLocal("fuzz/stars");
         so->set("stars", stars);
         so->set("found", foundText);
@@ -80,18 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (c == 'r')
                 StarsParam::reset();
             else if (c >= 'a' && c <= 'u')
-                StarsParam::currentID = c - 'a';
+                StarsParam::classState().currentID = c - 'a';
             else if (c >= '0' && c <= '9')
                 StarsParam::starFound(c - '0');
             checkInvariants(clean);
         }
         StarsParam::save();
         // What was saved reads back to the same tables.
-        auto saved = StarsParam::allStars;
+        auto saved = StarsParam::classState().allStars;
         StarsParam::init(int(clean.size()));
         for (std::size_t i = 0; i < clean.size(); ++i) StarsParam::addStarsVector(int(i), clean[i] - '0');
         StarsParam::starsVectorsAdded();
-        check(StarsParam::allStars == saved);
+        check(StarsParam::classState().allStars == saved);
     }
     rt::Platform::install(nullptr);
     return 0;

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "game/scenes/ClipRows.h"
 #include "packgen/edition_config.h"
 
 namespace rt {
@@ -17,6 +19,18 @@ class BitmapData;
 }
 
 namespace packgen {
+
+// The catalogue's rows by class, from the table files (*.clips) of `dir`, the ones the game
+// embeds. Throws std::runtime_error with "FILE:LINE: message" on a fault.
+using CatalogueRows = std::map<std::string, tovina::ClipRow>;
+CatalogueRows readCatalogue(const std::filesystem::path& dir);
+
+// Once the tables of a movie are merged: makes the symbol of every class that its "clips" entries
+// name, from the class's row (see assets/pack/README.md), and places each entry into its symbol;
+// every other clip whose class has a row is lengthened to the row's last scripted frame. Throws on
+// a class without a row and on a symbol defined twice.
+void placeCatalogueClips(nlohmann::json& movie, const CatalogueRows& rows, const EditionConfig& cfg,
+                         const nlohmann::json& edition);
 
 // Writes a movie file from a movie table (see assets/pack/README.md). Throws std::runtime_error
 // with a message naming the table entry on a fault.

@@ -3,9 +3,10 @@
 //   packgen --input assets/pack --config assets/config.xml --output build/pack
 //
 // writes the movies, pictures, grid pictures and tones listed in INPUT/pack.json, the movie tables of
-// INPUT/movies/, and the files that the configuration names (sounds, cutscene pictures, hand
-// clips, extra screen assets) with the insects of the cutscenes, under OUTPUT (paths start with
-// "assets/"); every movie written is read back through the runtime's parser.
+// INPUT/movies/ (with the catalogue clips they place, from the rows of --catalogue DIR), and the files that
+// the configuration names (sounds, cutscene pictures, hand clips, extra screen assets) with the insects of
+// the cutscenes, under OUTPUT (paths start with "assets/"); every movie written is read back through the
+// runtime's parser.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <CLI/CLI.hpp>
@@ -58,7 +59,9 @@ void verifyMovie(const fs::path& file, const std::string& rel) {
     if (!rt::parseMovie(bytes, rel, &err)) throw std::runtime_error("generated movie does not load: " + err);
 }
 
-void run(const fs::path& input, const fs::path& config, const fs::path& output) {
+void run(const fs::path& input, const fs::path& config, const fs::path& catalogue, const fs::path& output) {
+    const packgen::CatalogueRows rows =
+        catalogue.empty() ? packgen::CatalogueRows() : packgen::readCatalogue(catalogue);
     json pack = readJson(input / "pack.json");
     packgen::EditionConfig cfg = packgen::readEditionConfig(config.string());
     json edition =
@@ -142,10 +145,15 @@ void run(const fs::path& input, const fs::path& config, const fs::path& output) 
                 throw std::runtime_error(sources[rel] + ": two roots for " + rel);
             movie["root"] = table["root"];
         }
-        for (const char* list : {"symbols", "sounds"})
+        for (const char* list : {"symbols", "sounds", "clips"})
             for (const json& e : table.value(list, json::array())) movie[list].push_back(e);
     }
     for (const std::string& rel : files) {
+        try {
+            packgen::placeCatalogueClips(movies[rel], rows, cfg, edition);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(sources[rel] + ": " + e.what());
+        }
         claim(rel);
         fs::path file = target(output, rel);
         try {
@@ -176,12 +184,15 @@ int main(int argc, char** argv) {
         ->required()
         ->check(CLI::ExistingFile);
     app.add_option("--output", output, "pack folder to write")->required();
+    std::string catalogue;
+    app.add_option("--catalogue", catalogue, "folder of the catalogue tables (*.clips)")
+        ->check(CLI::ExistingDirectory);
     CLI11_PARSE(app, argc, argv);
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     rt::Runtime runtime(1024, 768);  // display objects drawn into the pictures need one
     int rc = 0;
     try {
-        run(input, config, output);
+        run(input, config, catalogue, output);
     } catch (const std::exception& e) {
         std::cerr << "packgen: " << e.what() << "\n";
         rc = 1;

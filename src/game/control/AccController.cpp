@@ -1,4 +1,5 @@
 #include "game/control/AccController.h"
+#include "game/model/AppContext.h"
 
 #include <cxxabi.h>
 
@@ -46,6 +47,8 @@ std::string describe(const IUpdatable* u) {
 }
 
 }  // namespace
+
+AccController::ClassState& AccController::classState() { return AppContext::current().get<ClassState>(); }
 
 AccController::~AccController() {
     // The ticker drops this object by itself (IFrameUpdatable); it may be gone already.
@@ -170,7 +173,7 @@ void AccController::simulate() {
     const rt::Point c = ScreenSize::center();
     const double width = ScreenSize::scaledWidth();
     rt::Point reference;
-    if (useKeyboard) {
+    if (classState().useKeyboard) {
         // The pointer moves over the visible area; its switch-on position is the rest point.
         const double margin = ScreenSize::marginX();
         _pointerX = clampTo(_pointerX + KEY_STEP * _keyDirection, 0, width - 2 * margin);
@@ -194,8 +197,8 @@ void AccController::filter() {
 }
 
 double AccController::limitX(const AccelerometerVO& vo) const {
-    if (!DeviceDetectUtils::isDesktop) return vo.shiftMax.x;
-    if (GameStates::currentState == GameStates::CUTSCENE) return DESKTOP_CUTSCENE_SHIFT;
+    if (!DeviceDetectUtils::classState().isDesktop) return vo.shiftMax.x;
+    if (GameStates::classState().currentState == GameStates::CUTSCENE) return DESKTOP_CUTSCENE_SHIFT;
     return ScreenSize::isWideScreen() ? DESKTOP_WIDE_SHIFT : DESKTOP_SHIFT;
 }
 

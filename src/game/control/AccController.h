@@ -37,8 +37,12 @@ class AccController : public rt::EventDispatcher, public IFrameUpdatable {
     static constexpr double DESKTOP_WIDE_SHIFT = 82;
     static constexpr double DESKTOP_SHIFT = 142;
 
-    // In simulation: arrow keys (true) or the pointer (false) tilt the layers.
-    static inline bool useKeyboard = false;
+    // The class-level values, one set per application context.
+    struct ClassState {
+        // In simulation: arrow keys (true) or the pointer (false) tilt the layers.
+        bool useKeyboard = false;
+    };
+    static ClassState& classState();
 
     struct Sample {
         double x = 0, y = 0, z = 0;
@@ -69,8 +73,6 @@ class AccController : public rt::EventDispatcher, public IFrameUpdatable {
     const Sample& filteredSample() const { return _filtered; }
     rt::Point simulatedPointer() const { return {_pointerX, _pointerY}; }
     int keyDirection() const { return _keyDirection; }
-
-    static void resetClassState() { useKeyboard = false; }
 
   private:
     bool simulating() const;

@@ -20,7 +20,7 @@ constexpr int kStagePressSlot = 1;
 
 rt::Stage* stageOf() {
     if (AppContext* context = AppContext::currentOrNull())
-        if (auto* model = context->existing<GameModel>("GameModel"))
+        if (auto* model = context->find<GameModel>())
             if (rt::Stage* s = model->stage()) return s;
     rt::Runtime* r = rt::Runtime::currentOrNull();
     return r ? &r->stage() : nullptr;
@@ -28,7 +28,7 @@ rt::Stage* stageOf() {
 
 GameModel* modelOrNull() {
     AppContext* context = AppContext::currentOrNull();
-    return context ? context->existing<GameModel>("GameModel") : nullptr;
+    return context ? context->find<GameModel>() : nullptr;
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ void DeviceControllerCore::openBehindGate(const std::string& url) {
     const double targetY = std::trunc(center.y - h / 2);
 
     stage->addChild(popup);
-    _pressType = InteractiveParams::DOWN;
+    _pressType = InteractiveParams::classState().DOWN;
     _pressStage = stage->weak_from_this();
     stage->addEventListener(_pressType, [this](rt::Event& e) { stagePressHandler(e); },
                             {.owner = this, .slot = kStagePressSlot});
@@ -163,7 +163,7 @@ void DeviceControllerCore::closeHandler() {
     o.onComplete = [this, life, closing] {
         if (!life.expired() && _popup && _popup == closing.lock()) releasePopup();
     };
-    tweens.to(_popup, POPUP_OUT_TIME, {{rt::Prop::Y, double(ScreenSize::height)}}, o);
+    tweens.to(_popup, POPUP_OUT_TIME, {{rt::Prop::Y, double(ScreenSize::classState().height)}}, o);
 }
 
 void DeviceControllerCore::releasePopup() {

@@ -10,7 +10,7 @@ namespace tovina {
 namespace {
 GameModel* modelOrNull() {
     AppContext* context = AppContext::currentOrNull();
-    return context ? context->existing<GameModel>("GameModel") : nullptr;
+    return context ? context->find<GameModel>() : nullptr;
 }
 }  // namespace
 

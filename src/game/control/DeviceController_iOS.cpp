@@ -11,14 +11,14 @@ void DeviceController_iOS::execute(const std::string& command, std::function<voi
                                    IDeviceTypeVO* /*config*/, const std::vector<std::string>& args) {
     keepResult(std::move(result));
     if (command == DeviceTypeParams::STORE_REDIRECT) {
-        openBehindGate(GameParams::STORE_URL_PREFIX + GameParams::APP_ID);
+        openBehindGate(GameParams::classState().STORE_URL_PREFIX + GameParams::classState().APP_ID);
     } else if (command == DeviceTypeParams::RATE_REDIRECT) {
-        openBehindGate(GameParams::REVIEW_URL_PREFIX + GameParams::APP_DEMO_ID);
+        openBehindGate(GameParams::classState().REVIEW_URL_PREFIX + GameParams::classState().APP_DEMO_ID);
     } else if (command == DeviceTypeParams::SHOWCASE_REDIRECT) {
         // Only a product the settings name: the id travels from screen artwork.
         const std::string id = args.empty() ? std::string() : args.front();
-        if (id == GameParams::APP_ID_GRIBBLE || id == GameParams::APP_ID_LARKWOOD)
-            openBehindGate(GameParams::STORE_URL_PREFIX + id);
+        if (id == GameParams::classState().APP_ID_GRIBBLE || id == GameParams::classState().APP_ID_LARKWOOD)
+            openBehindGate(GameParams::classState().STORE_URL_PREFIX + id);
         else
             rt::trace("showcaseRedirect: unknown product \"" + id + "\"");
     } else if (command == DeviceTypeParams::TWITTER_REDIRECT) {

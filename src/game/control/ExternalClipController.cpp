@@ -6,12 +6,12 @@ namespace {
 constexpr const char* kName = "ExternalClipController";
 }
 
-ExternalClipController::ExternalClipController() : guard_(kName, this) {}
+ExternalClipController::ExternalClipController() : guard_(this, kName) {}
 
 ExternalClipController::~ExternalClipController() = default;
 
 ExternalClipController& ExternalClipController::getInstance() {
-    return AppContext::current().instance<ExternalClipController>(kName);
+    return AppContext::current().get<ExternalClipController>();
 }
 
 }  // namespace tovina

@@ -17,7 +17,7 @@ class ExternalClipController final {
     IScreenController* screenController = nullptr;
 
   private:
-    SingletonGuard guard_;
+    SingletonGuard<ExternalClipController> guard_;
 };
 
 }  // namespace tovina

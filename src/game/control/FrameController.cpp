@@ -1,49 +1,54 @@
 #include "game/control/FrameController.h"
 
+#include <algorithm>
+
 #include "runtime/core/stage.h"
 
 namespace tovina {
 
-namespace {
-constexpr const char* kName = "FrameController";
-}
+FrameController::FrameController() : guard_(this, "FrameController") {}
 
-FrameController::FrameController() : guard_(kName, this) {}
+FrameController::~FrameController() = default;
 
-FrameController::~FrameController() {
-    if (auto s = stage_.lock()) s->removeEventListener(rt::Event::EXIT_FRAME, this);
-}
-
-FrameController& FrameController::getInstance() {
-    return AppContext::current().instance<FrameController>(kName);
-}
+FrameController& FrameController::getInstance() { return AppContext::current().get<FrameController>(); }
 
 void FrameController::init(rt::Stage& stage) {
-    if (auto old = stage_.lock()) old->removeEventListener(rt::Event::EXIT_FRAME, this);
+    exitFrame_.reset();
     stage_ = std::static_pointer_cast<rt::Stage>(stage.shared_from_this());
     if (!exitFrameFuncs_.empty()) listen();
 }
 
 void FrameController::addNextFrameFunction(std::function<void()> func) {
-    exitFrameFuncs_.push_back({std::move(func)});
+    exitFrameFuncs_.push_back({std::move(func), std::nullopt});
     listen();
 }
 
+void FrameController::nextFrame(const rt::Subscriptions& owner, std::function<void()> func) {
+    exitFrameFuncs_.push_back({std::move(func), owner.guard()});
+    listen();
+}
+
+std::size_t FrameController::queued() const {
+    return std::size_t(std::count_if(exitFrameFuncs_.begin(), exitFrameFuncs_.end(),
+                                     [](const FunctionVO& f) { return f.live(); }));
+}
+
 void FrameController::listen() {
+    // Our own registration only: other listeners of the notice do not stand in for it.
     auto s = stage_.lock();
-    if (!s || s->hasEventListener(rt::Event::EXIT_FRAME)) return;
-    s->addEventListener(rt::Event::EXIT_FRAME, [this](rt::Event& e) { callNextFunctions(e); }, {this});
+    if (!s || exitFrame_) return;
+    exitFrame_ = s->listen(rt::Event::EXIT_FRAME, [this](rt::Event& e) { callNextFunctions(e); });
 }
 
 void FrameController::callNextFunctions(rt::Event& e) {
     e.stopImmediatePropagation();
-    if (auto s = stage_.lock()) s->removeEventListener(rt::Event::EXIT_FRAME, this);
-    auto life = lifeToken();
+    exitFrame_.reset();
+    std::weak_ptr<int> life = life_;
     std::size_t n = exitFrameFuncs_.size();
     for (std::size_t i = 0; i < n && !exitFrameFuncs_.empty(); ++i) {
         FunctionVO record = std::move(exitFrameFuncs_.front());
         exitFrameFuncs_.pop_front();
-        if (record.func) record.func();
+        if (record.live()) record.func();
         if (life.expired()) return;  // the context ended inside the call
     }
 }

@@ -6,82 +6,82 @@
 
 namespace tovina {
 
-namespace {
-constexpr const char* kName = "FrameTicker";
-}  // namespace
+FrameTicker::FrameTicker() : guard_(this, "FrameTicker") {}
 
-FrameTicker::FrameTicker() : guard_(kName, this) {}
+FrameTicker::~FrameTicker() = default;
 
-FrameTicker::~FrameTicker() { unregister(); }
-
-FrameTicker& FrameTicker::getInstance() { return AppContext::current().instance<FrameTicker>(kName); }
+FrameTicker& FrameTicker::getInstance() { return AppContext::current().get<FrameTicker>(); }
 
 void FrameTicker::setStage(rt::Stage& stage) {
     unregister();
     stage_ = std::static_pointer_cast<rt::Stage>(stage.shared_from_this());
-    if (listenersCount_ > 0) listen();
+    if (listenersCount() > 0) listen();
 }
 
 void FrameTicker::listen() {
-    if (hasListener_) return;
+    if (enterFrame_) return;
     auto s = stage_.lock();
     if (!s) return;
-    s->addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event& e) { tick(e); }, {this});
-    hasListener_ = true;
+    enterFrame_ = s->listen(rt::Event::ENTER_FRAME, [this](rt::Event& e) { tick(e); });
+}
+
+int FrameTicker::listenersCount() const {
+    return int(std::count_if(listeners_.begin(), listeners_.end(), [](const Entry& e) { return e.live(); }));
 }
 
 void FrameTicker::addListener(IFrameUpdatable* listener) {
     if (!listener) return;
-    if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) return;
-    listeners_.push_back(listener);
-    ++listenersCount_;
+    prune();
+    if (std::any_of(listeners_.begin(), listeners_.end(),
+                    [&](const Entry& e) { return e.listener == listener; }))
+        return;
+    listeners_.push_back({listener, listener->frameLife()});
     listen();
 }
 
 void FrameTicker::removeListener(IFrameUpdatable* listener) {
     if (!listener || listeners_.empty()) return;
-    auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-    if (it != listeners_.end()) {
-        listeners_.erase(it);
-        --listenersCount_;
-    }
-    if (listenersCount_ <= 0 && hasListener_) {
-        unregister();
-        listenersCount_ = 0;
-        listeners_.clear();
-        listeners_.shrink_to_fit();
-    }
+    std::erase_if(listeners_, [&](const Entry& e) { return e.listener == listener; });
+    prune();
 }
 
-void FrameTicker::forget(IFrameUpdatable* listener) {
-    AppContext* ctx = AppContext::currentOrNull();
-    if (!ctx) return;
-    auto* ticker = ctx->existing<FrameTicker>(kName);
-    if (!ticker) return;
-    std::replace(ticker->calling_.begin(), ticker->calling_.end(), listener,
-                 static_cast<IFrameUpdatable*>(nullptr));
-    ticker->removeListener(listener);
+rt::Subscription FrameTicker::listen(IFrameUpdatable* listener) {
+    if (!listener) return {};
+    addListener(listener);
+    return rt::Subscription([life = std::weak_ptr<int>(life_), self = this, listener](bool ownerGone) {
+        if (life.expired()) return;
+        // A listener gone mid-frame is not called later in that frame either.
+        if (ownerGone)
+            for (auto& e : self->calling_)
+                if (e.listener == listener) e.listener = nullptr;
+        self->removeListener(listener);
+    });
+}
+
+void FrameTicker::prune() {
+    std::erase_if(listeners_, [](const Entry& e) { return !e.live(); });
+    if (listeners_.empty() && enterFrame_) {
+        unregister();
+        listeners_.shrink_to_fit();
+    }
 }
 
 void FrameTicker::tick(rt::Event& e) {
     e.stopImmediatePropagation();
     // The frame's listeners as they stood when it began; one destroyed on the way is skipped.
-    std::vector<IFrameUpdatable*> outer = std::move(calling_);
+    std::vector<Entry> outer = std::move(calling_);
     calling_.assign(listeners_.rbegin(), listeners_.rend());
-    auto life = lifeToken();
+    std::weak_ptr<int> life = life_;
     for (std::size_t i = 0; i < calling_.size(); ++i) {
-        IFrameUpdatable* l = calling_[i];
-        if (!l) continue;
-        l->frameUpdate();
+        const Entry entry = calling_[i];
+        if (!entry.live()) continue;
+        entry.listener->frameUpdate();
         if (life.expired()) return;
     }
     calling_ = std::move(outer);
+    prune();
 }
 
-void FrameTicker::unregister() {
-    if (hasListener_)
-        if (auto s = stage_.lock()) s->removeEventListener(rt::Event::ENTER_FRAME, this);
-    hasListener_ = false;
-}
+void FrameTicker::unregister() { enterFrame_.reset(); }
 
 }  // namespace tovina

@@ -1,41 +1,43 @@
 #include "game/control/MovieClipController.h"
 
+#include "game/model/AppContext.h"
 #include "runtime/core/movie_clip.h"
 
 namespace tovina {
 
+MovieClipController::ClassState& MovieClipController::classState() {
+    return AppContext::current().get<ClassState>();
+}
+
 void MovieClipController::add(rt::MovieClip& clip) {
-    clips_.push_back({&clip, clip.lifeToken()});
-    if (stopAtAdd) clip.stop();
-    ++count_;
+    ClassState& s = classState();
+    s.clips.push_back({&clip, clip.lifeToken()});
+    if (s.stopAtAdd) clip.stop();
+    ++s.count;
 }
 
 void MovieClipController::stop() {
-    playing_ = false;
-    auto list = clips_;  // a clip may register others while it stops
+    ClassState& s = classState();
+    s.playing = false;
+    auto list = s.clips;  // a clip may register others while it stops
     for (auto& e : list)
         if (!e.life.expired()) e.clip->stop();
 }
 
 void MovieClipController::play() {
-    playing_ = true;
-    auto list = clips_;
+    ClassState& s = classState();
+    s.playing = true;
+    auto list = s.clips;
     for (auto& e : list)
         if (!e.life.expired()) e.clip->play();
 }
 
 void MovieClipController::clean() {
-    if (playing_) stop();
-    clips_.clear();
-    clips_.shrink_to_fit();
-    count_ = 0;
-}
-
-void MovieClipController::resetClassState() {
-    stopAtAdd = false;
-    clips_.clear();
-    count_ = 0;
-    playing_ = false;
+    ClassState& s = classState();
+    if (s.playing) stop();
+    s.clips.clear();
+    s.clips.shrink_to_fit();
+    s.count = 0;
 }
 
 }  // namespace tovina

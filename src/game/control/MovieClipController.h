@@ -14,26 +14,29 @@ class MovieClipController {
   public:
     MovieClipController() = delete;
 
-    static inline bool stopAtAdd = false;
+    // The class-level values, one set per application context.
+    struct ClassState {
+        bool stopAtAdd = false;
+
+      private:
+        friend class MovieClipController;
+        struct Entry {
+            rt::MovieClip* clip;
+            std::weak_ptr<const int> life;
+        };
+        std::vector<Entry> clips;
+        int count = 0;
+        bool playing = false;
+    };
+    static ClassState& classState();
 
     static void add(rt::MovieClip& clip);
     static void stop();
     static void play();
     static void clean();
 
-    static int count() { return count_; }
-    static bool playing() { return playing_; }
-
-    static void resetClassState();
-
-  private:
-    struct Entry {
-        rt::MovieClip* clip;
-        std::weak_ptr<const int> life;
-    };
-    static inline std::vector<Entry> clips_;
-    static inline int count_ = 0;
-    static inline bool playing_ = false;
+    static int count() { return classState().count; }
+    static bool playing() { return classState().playing; }
 };
 
 }  // namespace tovina

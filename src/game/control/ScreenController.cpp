@@ -1,4 +1,5 @@
 #include "game/control/ScreenController.h"
+#include "game/model/AppContext.h"
 
 #include <algorithm>
 
@@ -36,6 +37,10 @@
 
 namespace tovina {
 
+ScreenController::ClassState& ScreenController::classState() {
+    return AppContext::current().get<ClassState>();
+}
+
 const std::vector<std::string> ScreenController::CHARACTER_GROUPS = {"tovina", "mis", "zolw", "kot",
                                                                      "skowyt"};
 
@@ -57,7 +62,7 @@ ScreenController::ScreenController(GameDispatcher& dispatcher)
     KitClasses::registerAll();
     ScreenCore::registerClasses();
     ExternalClip::registerClasses();
-    Star::starClass = TheStarButton::fromLibrary;
+    Star::classState().starClass = TheStarButton::fromLibrary;
     ExternalClipController::getInstance().screenController = this;
 
     dispatcher.addEventListener(GameEvent::INIT_LECTOR, [this](rt::Event& e) { initLectorClip(&e); },
@@ -78,9 +83,9 @@ ScreenController::~ScreenController() {
     if (!_dispatcherLife.expired()) _dispatcher->removeListenersOf(this);
     _screenContainer->removeListenersOf(this);
     if (AppContext* context = AppContext::currentOrNull()) {
-        auto* clips = context->existing<ExternalClipController>("ExternalClipController");
+        auto* clips = context->find<ExternalClipController>();
         if (clips && clips->screenController == this) clips->screenController = nullptr;
-        if (auto* model = context->existing<GameModel>("GameModel"); model == &_model && model->accController)
+        if (auto* model = context->find<GameModel>(); model == &_model && model->accController)
             model->accController->removeUpdater(this);
     }
 }
@@ -139,7 +144,8 @@ void ScreenController::loadAssets() {
         if (i < _vo->toloadParams.size()) params = _vo->toloadParams[i];
         if (params.url.empty()) params.url = std::to_string(_vo->id()) + "/";
         if (params.type.empty()) params.type = rt::kMovieExtension;
-        const std::string path = assetsURL + kExternalFolder + params.url + name + "." + params.type;
+        const std::string path =
+            classState().assetsURL + kExternalFolder + params.url + name + "." + params.type;
         if (params.type == rt::kMovieExtension)
             _assetsQueue->addMovie(name, path);
         else

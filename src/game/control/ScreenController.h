@@ -57,8 +57,12 @@ class ScreenController : public rt::Tracked,
                          public IFreezable,
                          public IScreenController {
   public:
-    // Put before every extra asset address.
-    static inline std::string assetsURL;
+    // The class-level values, one set per application context.
+    struct ClassState {
+        // Put before every extra asset address.
+        std::string assetsURL;
+    };
+    static ClassState& classState();
 
     static constexpr double LECTOR_DELAY = 750;  // ms
     static constexpr double STARS_BAR_Y = 523;

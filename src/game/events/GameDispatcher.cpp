@@ -15,13 +15,11 @@ namespace {
 constexpr const char* kName = "GameDispatcher";
 }
 
-GameDispatcher::GameDispatcher() : guard_(kName, this) {}
+GameDispatcher::GameDispatcher() : guard_(this, kName) {}
 
 GameDispatcher::~GameDispatcher() = default;
 
-GameDispatcher& GameDispatcher::getInstance() {
-    return AppContext::current().instance<GameDispatcher>(kName);
-}
+GameDispatcher& GameDispatcher::getInstance() { return AppContext::current().get<GameDispatcher>(); }
 
 bool GameDispatcher::dispatchEvent(rt::Event& e) {
     nlohmann::json fields = {{"type", e.type()}};

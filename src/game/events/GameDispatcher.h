@@ -23,7 +23,7 @@ class GameDispatcher : public rt::EventDispatcher {
     bool dispatchEvent(rt::Event& e);
 
   private:
-    SingletonGuard guard_;
+    SingletonGuard<GameDispatcher> guard_;
 };
 
 }  // namespace tovina

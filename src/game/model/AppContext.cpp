@@ -1,24 +1,5 @@
 #include "game/model/AppContext.h"
 
-#include <algorithm>
-
-#include "game/control/AccController.h"
-#include "game/control/MovieClipController.h"
-#include "game/control/sound/SoundElement.h"
-#include "game/model/LanguageModel.h"
-#include "game/model/ScreenSize.h"
-#include "game/model/StarsParam.h"
-#include "game/params/ExternalLinks.h"
-#include "game/params/FPSParams.h"
-#include "game/params/GameParams.h"
-#include "game/params/GameStates.h"
-#include "game/params/InteractiveParams.h"
-#include "game/utils/DeviceDetectUtils.h"
-#include "game/utils/RandomSource.h"
-#include "game/view/buttons/CoreButton.h"
-#include "game/view/components/Star.h"
-#include "game/vobjects/ConfigVO.h"
-
 namespace tovina {
 
 namespace {
@@ -28,20 +9,23 @@ AppContext* innermost = nullptr;
 SingletonError::SingletonError(const std::string& className)
     : std::logic_error("Singleton \"" + className + "\" może mieć tylko jedną instancję!") {}
 
-AppContext::AppContext() : outer_(innermost) {
-    innermost = this;
-    resetClassState();
-}
+AppContext::AppContext() : outer_(innermost) { innermost = this; }
 
 AppContext::~AppContext() {
-    // Newest first: later singletons may hold on to earlier ones.
-    while (!owned_.empty()) {
-        auto last = std::move(owned_.back());
-        owned_.pop_back();
-        last.reset();
+    // Newest first: later objects may hold on to earlier ones. The context stays current while
+    // they go, so that what they reach on the way is this context's.
+    AppContext* prev = innermost;
+    innermost = this;
+    closing_ = true;
+    while (!made_.empty()) {
+        const std::type_index type = made_.back();
+        made_.pop_back();
+        auto it = entries_.find(type);
+        if (it == entries_.end()) continue;
+        it->second->destroyOwned();
+        entries_.erase(type);
     }
-    resetClassState();
-    innermost = outer_;
+    innermost = prev == this ? outer_ : prev;
 }
 
 AppContext& AppContext::current() {
@@ -51,46 +35,5 @@ AppContext& AppContext::current() {
 }
 
 AppContext* AppContext::currentOrNull() { return innermost; }
-
-void AppContext::claim(const std::string& className, void* instance) {
-    if (find(className)) throw SingletonError(className);
-    slots_.push_back({className, instance});
-}
-
-void AppContext::release(const std::string& className, void* instance) {
-    std::erase_if(slots_, [&](const Slot& s) { return s.className == className && s.instance == instance; });
-}
-
-void* AppContext::find(const std::string& className) const {
-    for (auto& s : slots_)
-        if (s.className == className) return s.instance;
-    return nullptr;
-}
-
-void AppContext::resetClassState() {
-    GameParams::resetClassState();
-    GameStates::resetClassState();
-    FPSParams::resetClassState();
-    ExternalLinks::resetClassState();
-    InteractiveParams::resetClassState();
-    ScreenSize::resetClassState();
-    LanguageModel::resetClassState();
-    StarsParam::resetClassState();
-    DeviceDetectUtils::resetClassState();
-    MovieClipController::resetClassState();
-    ConfigVO::resetClassState();
-    AccController::resetClassState();
-    RandomSource::resetClassState();
-    SoundElement::defaultStartTime = 0;
-    CoreButton::propagateEventsDefault = false;
-    Star::starClass = nullptr;
-}
-
-SingletonGuard::SingletonGuard(const char* className, void* instance)
-    : context_(&AppContext::current()), className_(className), instance_(instance) {
-    context_->claim(className, instance);
-}
-
-SingletonGuard::~SingletonGuard() { context_->release(className_, instance_); }
 
 }  // namespace tovina

@@ -1,13 +1,18 @@
 #pragma once
-// The application context: it owns the singletons (the model, the bus, the language model, the
-// frame services, ...) and resets every class-level parameter set when it begins and ends. The
-// app makes one for its run; each test makes a fresh one, so no test sees another's state.
+// The application context: it owns the objects of one run of the book, each reached by its type:
+// the singletons (the model, the bus, the language model, the frame services, ...) and the
+// class-level values of the parameter classes (their State objects). The app makes one for its
+// run and each test makes a fresh one, so a fresh context is a fresh game and nothing has to be
+// reset.
 //
 // Contexts nest: the newest live one is current. Without any, a process-wide context is made on
 // first use.
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace tovina {
@@ -28,51 +33,85 @@ class AppContext {
     static AppContext& current();
     static AppContext* currentOrNull();  // never makes one
 
-    // The singleton guard: a constructor claims its class's slot; a filled slot throws
-    // SingletonError. The destructor releases the slot it holds.
-    void claim(const std::string& className, void* instance);
-    void release(const std::string& className, void* instance);
-    void* find(const std::string& className) const;
-
-    // The instance in the slot, made (and owned by the context) when the slot is empty.
+    // The context's object of type T, made (and owned by the context) when there is none yet.
     template <class T>
-    T& instance(const std::string& className) {
-        if (void* p = find(className)) return *static_cast<T*>(p);
-        auto made = std::make_shared<T>();
-        owned_.push_back(made);
-        return *made;
+    T& get() {
+        if (T* found = find<T>()) return *found;
+        auto made = std::make_unique<T>();  // a singleton claims its entry in its constructor
+        T* raw = made.get();
+        auto& entry = entryFor<T>();
+        entry.object = raw;
+        entry.owned = std::move(made);
+        made_.push_back(typeid(T));
+        return *raw;
     }
-    // The instance in the slot, or nullptr; never makes one.
+    // The object of type T, or nullptr; never makes one.
     template <class T>
-    T* existing(const std::string& className) const {
-        return static_cast<T*>(find(className));
+    T* find() const {
+        auto it = entries_.find(typeid(T));
+        return it == entries_.end() ? nullptr : static_cast<const Entry<T>&>(*it->second).object;
     }
 
-    // Resets every class-level parameter set to its initial values.
-    static void resetClassState();
+    // The singleton guard's side: an instance takes the entry of its type; a filled entry throws
+    // SingletonError with the class name. release() frees the entry the instance holds.
+    template <class T>
+    void claim(T* instance, const char* className) {
+        if (find<T>()) throw SingletonError(className);
+        entryFor<T>().object = instance;
+    }
+    template <class T>
+    void release(T* instance) {
+        auto it = entries_.find(typeid(T));
+        if (it == entries_.end()) return;
+        auto& entry = static_cast<Entry<T>&>(*it->second);
+        if (entry.object != instance) return;
+        entry.object = nullptr;
+        if (!entry.owned && !closing_) entries_.erase(it);
+    }
 
   private:
-    struct Slot {
-        std::string className;
-        void* instance;
+    struct EntryBase {
+        virtual ~EntryBase() = default;
+        virtual void destroyOwned() = 0;
     };
-    std::vector<Slot> slots_;
-    std::vector<std::shared_ptr<void>> owned_;
+    template <class T>
+    struct Entry final : EntryBase {
+        T* object = nullptr;
+        std::unique_ptr<T> owned;
+        // The object stays findable while it goes, as a singleton does until its guard goes.
+        void destroyOwned() override {
+            if (owned) owned.reset();
+            object = nullptr;
+        }
+    };
+    template <class T>
+    Entry<T>& entryFor() {
+        auto& slot = entries_[typeid(T)];
+        if (!slot) slot = std::make_unique<Entry<T>>();
+        return static_cast<Entry<T>&>(*slot);
+    }
+
+    std::map<std::type_index, std::unique_ptr<EntryBase>> entries_;
+    std::vector<std::type_index> made_;  // the owned objects in the order they were made
     AppContext* outer_ = nullptr;
+    bool closing_ = false;
 };
 
-// A member that holds a singleton's slot for the object's lifetime (declare it first).
+// A member that holds a singleton's entry for the object's lifetime (declare it first).
+template <class T>
 class SingletonGuard {
   public:
-    SingletonGuard(const char* className, void* instance);
-    ~SingletonGuard();
+    SingletonGuard(T* instance, const char* className)
+        : context_(&AppContext::current()), instance_(instance) {
+        context_->claim(instance, className);
+    }
+    ~SingletonGuard() { context_->release(instance_); }
     SingletonGuard(const SingletonGuard&) = delete;
     SingletonGuard& operator=(const SingletonGuard&) = delete;
 
   private:
     AppContext* context_;
-    const char* className_;
-    void* instance_;
+    T* instance_;
 };
 
 }  // namespace tovina

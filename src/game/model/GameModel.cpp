@@ -17,11 +17,11 @@ constexpr const char* kName = "GameModel";
 }
 
 GameModel::GameModel()
-    : credits(classByName("Credits")), showcase(classByName("Showcase")), guard_(kName, this) {}
+    : credits(classByName("Credits")), showcase(classByName("Showcase")), guard_(this, kName) {}
 
 GameModel::~GameModel() = default;
 
-GameModel& GameModel::getInstance() { return AppContext::current().instance<GameModel>(kName); }
+GameModel& GameModel::getInstance() { return AppContext::current().get<GameModel>(); }
 
 ClassRef GameModel::classByName(const std::string& name) {
     return [name]() -> std::shared_ptr<rt::DisplayObject> {
@@ -39,11 +39,11 @@ rt::Stage* GameModel::stage() const { return stage_.lock().get(); }
 
 void GameModel::init(XmlDocument& xml, rt::Stage& stage, bool disposeXML) {
     rt::trace("+ ANDROID INIT");
-    GameParams::APP_ID = APP_ID;
-    GameParams::APP_DEMO_ID = APP_DEMO_ID;
-    GameParams::STORE_URL_PREFIX = STORE_URL_PREFIX;
-    GameParams::REVIEW_URL_PREFIX = REVIEW_URL_PREFIX;
-    GameParams::APP_ID_GRIBBLE = SHOWCASE_APP_ID;
+    GameParams::classState().APP_ID = APP_ID;
+    GameParams::classState().APP_DEMO_ID = APP_DEMO_ID;
+    GameParams::classState().STORE_URL_PREFIX = STORE_URL_PREFIX;
+    GameParams::classState().REVIEW_URL_PREFIX = REVIEW_URL_PREFIX;
+    GameParams::classState().APP_ID_GRIBBLE = SHOWCASE_APP_ID;
 
     if (!config) config = std::make_shared<ConfigVO>();
     config->screenCount = static_cast<unsigned>(screensList_.size());

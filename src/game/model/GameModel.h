@@ -83,7 +83,7 @@ class GameModel : public IGameModel {
     static ClassRef classByName(const std::string& name);
 
   private:
-    SingletonGuard guard_;
+    SingletonGuard<GameModel> guard_;
     std::shared_ptr<IDeviceTypeController> deviceTypeController_;
     std::vector<ClassRef> screensList_ = std::vector<ClassRef>(SCREEN_SLOTS);
     std::weak_ptr<rt::Stage> stage_;

@@ -24,19 +24,17 @@ class LanguageModel final {
     static const XmlNamespace NS_PL;
     static const XmlNamespace NS_EN;
 
-    // Made by the first getInstance of a context.
-    static inline std::shared_ptr<LanguageVO> LANGUAGE_PL;
-    static inline std::shared_ptr<LanguageVO> LANGUAGE_EN;
-    static inline std::vector<std::shared_ptr<LanguageVO>> languages;
+    // The two languages (fixed values, the same in every context); `languages` by id.
+    static const std::shared_ptr<const LanguageVO> LANGUAGE_PL;
+    static const std::shared_ptr<const LanguageVO> LANGUAGE_EN;
+    static const std::vector<std::shared_ptr<const LanguageVO>> languages;
 
     // The current language.
-    std::shared_ptr<LanguageVO> language;
+    std::shared_ptr<const LanguageVO> language;
     bool isPolish() const { return language == LANGUAGE_PL; }
 
-    static void resetClassState();
-
   private:
-    SingletonGuard guard_;
+    SingletonGuard<LanguageModel> guard_;
 };
 
 }  // namespace tovina

@@ -15,38 +15,39 @@ class ScreenSize {
     static constexpr double DEFAULT_HEIGHT = 768;
     static constexpr double MAX_WIDTH = 1152;
 
-    // Screen size in device pixels, landscape (the shell sets them).
-    static inline int width = 1024;
-    static inline int height = 768;
+    // The class-level values, one set per application context.
+    struct ClassState {
+        // Screen size in device pixels, landscape (the shell sets them).
+        int width = 1024;
+        int height = 768;
+        double screenScale = 1;
+        double scaledWidth = 0, scaledHeight = 0;
+        rt::Point center, position;
+        int marginX = 0, marginY = 0;
+        rt::Rect visible;
+        bool isWideScreen = false;
+        bool updated = false;
+    };
+    static ClassState& classState();
 
     // Recomputes every value from `width` and `height`. A size of 0 or less on either side
     // counts as the design size (with a trace line).
     static void update();
 
-    static double screenScale() { return screenScale_; }
-    static double scaledWidth() { return scaledWidth_; }
-    static double scaledHeight() { return scaledHeight_; }
+    static double screenScale() { return classState().screenScale; }
+    static double scaledWidth() { return classState().scaledWidth; }
+    static double scaledHeight() { return classState().scaledHeight; }
     // Both run update() first when it has not run yet.
     static rt::Point center();
     static rt::Point position();
-    static int marginX() { return marginX_; }
-    static int marginY() { return marginY_; }
-    static const rt::Rect& visible() { return visible_; }
-    static bool isWideScreen() { return isWideScreen_; }
-    static bool updated() { return updated_; }
-    static rt::Point resolution() { return {double(width), double(height)}; }
+    static int marginX() { return classState().marginX; }
+    static int marginY() { return classState().marginY; }
+    static const rt::Rect& visible() { return classState().visible; }
+    static bool isWideScreen() { return classState().isWideScreen; }
+    static bool updated() { return classState().updated; }
+    static rt::Point resolution() { return {double(classState().width), double(classState().height)}; }
 
     static std::string toString();
-    static void resetClassState();
-
-  private:
-    static inline double screenScale_ = 1;
-    static inline double scaledWidth_ = 0, scaledHeight_ = 0;
-    static inline rt::Point center_, position_;
-    static inline int marginX_ = 0, marginY_ = 0;
-    static inline rt::Rect visible_;
-    static inline bool isWideScreen_ = false;
-    static inline bool updated_ = false;
 };
 
 }  // namespace tovina

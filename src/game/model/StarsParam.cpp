@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/model/AppContext.h"
 #include "game/params/ExternalLinks.h"
 #include "runtime/core/trace.h"
 #include "runtime/services/platform.h"
@@ -44,52 +45,57 @@ std::string digits(const std::vector<int>& list) {
 
 }  // namespace
 
+StarsParam::ClassState& StarsParam::classState() { return AppContext::current().get<ClassState>(); }
+
 const std::vector<int>* StarsParam::stars() {
-    if (currentID < 0 || currentID >= int(allStars.size())) return nullptr;
-    return &allStars[currentID];
+    ClassState& s = classState();
+    if (s.currentID < 0 || s.currentID >= int(s.allStars.size())) return nullptr;
+    return &s.allStars[s.currentID];
 }
 
 int StarsParam::starsFound() {
-    const auto* s = stars();
-    return s ? int(std::count(s->begin(), s->end(), 1)) : 0;
+    const auto* list = stars();
+    return list ? int(std::count(list->begin(), list->end(), 1)) : 0;
 }
 
 void StarsParam::init(int n) {
+    ClassState& s = classState();
     n = std::max(n, 0);
-    isInited = false;
-    totalStarsToFind = totalStarsFound = 0;
-    allStars.assign(n, {});
-    starsFoundPerScreen.assign(n, 0);
-    saved_.reset();
-    so_.reset();
+    s.isInited = false;
+    s.totalStarsToFind = s.totalStarsFound = 0;
+    s.allStars.assign(n, {});
+    s.starsFoundPerScreen.assign(n, 0);
+    s.saved.reset();
+    s.so.reset();
     if (rt::Platform* p = rt::Platform::currentOrNull(); p && p->storage)
-        so_ = p->storage->getLocal(ExternalLinks::SO_URI + "/stars", "/");
-    if (!so_) {
+        s.so = p->storage->getLocal(ExternalLinks::classState().SO_URI + "/stars", "/");
+    if (!s.so) {
         rt::trace("STARS: no shared storage; progress is kept in memory only");
         return;
     }
-    if (!so_->has("stars")) return;
-    auto text = so_->getString("stars");
+    if (!s.so->has("stars")) return;
+    auto text = s.so->getString("stars");
     if (!text) {
         rt::trace("STARS: saved progress is not text; starting empty");
         return;
     }
-    saved_ = split(*text, ':');
-    if (int(saved_->size()) != n)
-        rt::trace("STARS: saved progress has " + std::to_string(saved_->size()) +
+    s.saved = split(*text, ':');
+    if (int(s.saved->size()) != n)
+        rt::trace("STARS: saved progress has " + std::to_string(s.saved->size()) +
                   " screens, the configuration " + std::to_string(n) + "; repairing");
 }
 
 void StarsParam::addStarsVector(int screenIndex, int starCount, bool /*fixed*/) {
-    if (isInited) return;
-    if (screenIndex < 0 || screenIndex >= int(allStars.size())) {
+    ClassState& s = classState();
+    if (s.isInited) return;
+    if (screenIndex < 0 || screenIndex >= int(s.allStars.size())) {
         rt::trace("STARS: no table for screen " + std::to_string(screenIndex));
         return;
     }
     starCount = std::clamp(starCount, 0, 3);
     std::vector<int> list(starCount, 0);
-    if (saved_) {
-        const std::string part = screenIndex < int(saved_->size()) ? (*saved_)[screenIndex] : "";
+    if (s.saved) {
+        const std::string part = screenIndex < int(s.saved->size()) ? (*s.saved)[screenIndex] : "";
         list = fitted(part, starCount);
         if (!fits(part, starCount)) {
             std::string shown = part.size() > 16 ? part.substr(0, 16) + "..." : part;
@@ -97,76 +103,71 @@ void StarsParam::addStarsVector(int screenIndex, int starCount, bool /*fixed*/) 
                       "\") does not fit " + std::to_string(starCount) + " stars; kept " + digits(list));
         }
     }
-    totalStarsToFind -= int(allStars[screenIndex].size());
-    allStars[screenIndex] = std::move(list);
-    totalStarsToFind += starCount;
+    s.totalStarsToFind -= int(s.allStars[screenIndex].size());
+    s.allStars[screenIndex] = std::move(list);
+    s.totalStarsToFind += starCount;
 }
 
 void StarsParam::starsVectorsAdded() {
-    totalStarsFound = 0;
-    for (std::size_t i = 0; i < allStars.size(); ++i) {
-        int found = int(std::count(allStars[i].begin(), allStars[i].end(), 1));
-        starsFoundPerScreen[i] = found;
-        totalStarsFound += found;
+    ClassState& s = classState();
+    s.totalStarsFound = 0;
+    for (std::size_t i = 0; i < s.allStars.size(); ++i) {
+        int found = int(std::count(s.allStars[i].begin(), s.allStars[i].end(), 1));
+        s.starsFoundPerScreen[i] = found;
+        s.totalStarsFound += found;
     }
-    saved_.reset();
-    isInited = true;
+    s.saved.reset();
+    s.isInited = true;
 }
 
 bool StarsParam::starFound(int id) {
-    if (currentID < 0 || currentID >= int(allStars.size())) return false;
-    auto& list = allStars[currentID];
+    ClassState& s = classState();
+    if (s.currentID < 0 || s.currentID >= int(s.allStars.size())) return false;
+    auto& list = s.allStars[s.currentID];
     if (id < 0 || id >= int(list.size()) || list[id] == 1) return false;
     list[id] = 1;
-    if (currentID < int(starsFoundPerScreen.size())) ++starsFoundPerScreen[currentID];
-    ++totalStarsFound;
+    if (s.currentID < int(s.starsFoundPerScreen.size())) ++s.starsFoundPerScreen[s.currentID];
+    ++s.totalStarsFound;
     save();
     return true;
 }
 
 void StarsParam::reset() {
-    for (auto& list : allStars) std::fill(list.begin(), list.end(), 0);
-    std::fill(starsFoundPerScreen.begin(), starsFoundPerScreen.end(), 0);
-    totalStarsFound = 0;
+    ClassState& s = classState();
+    for (auto& list : s.allStars) std::fill(list.begin(), list.end(), 0);
+    std::fill(s.starsFoundPerScreen.begin(), s.starsFoundPerScreen.end(), 0);
+    s.totalStarsFound = 0;
     save();
 }
 
 std::string StarsParam::starsText() {
+    const ClassState& s = classState();
     std::string out;
-    for (std::size_t i = 0; i < allStars.size(); ++i) {
+    for (std::size_t i = 0; i < s.allStars.size(); ++i) {
         if (i) out += ':';
-        for (int v : allStars[i]) out += v == 1 ? '1' : '0';
+        for (int v : s.allStars[i]) out += v == 1 ? '1' : '0';
     }
     return out;
 }
 
 std::string StarsParam::foundText() {
+    const ClassState& s = classState();
     std::string out;
-    for (int v : starsFoundPerScreen) out += std::to_string(std::clamp(v, 0, 9));
+    for (int v : s.starsFoundPerScreen) out += std::to_string(std::clamp(v, 0, 9));
     return out;
 }
 
 void StarsParam::save() {
-    if (!so_) {
+    ClassState& s = classState();
+    if (!s.so) {
         rt::trace("STARS: no shared storage; progress not saved");
         return;
     }
-    so_->set("stars", starsText());
-    so_->set("totalFound", std::int64_t(totalStarsFound));
-    so_->set("totalToFind", std::int64_t(totalStarsToFind));
-    so_->set("found", foundText());
-    if (!so_->flush()) rt::trace("STARS: saving the progress failed; it stays in memory");
-}
-
-void StarsParam::resetClassState() {
-    isInited = false;
-    totalStarsToFind = totalStarsFound = 0;
-    allStars.clear();
-    starsFoundPerScreen.clear();
-    currentID = 0;
-    isDemo = false;
-    so_.reset();
-    saved_.reset();
+    s.so->set("stars", starsText());
+    s.so->set("totalFound", std::int64_t(s.totalStarsFound));
+    s.so->set("totalToFind", std::int64_t(s.totalStarsToFind));
+    s.so->set("found", foundText());
+    if (!s.so->flush()) rt::trace("STARS: saving the progress failed; it stays in memory");
 }
 
 }  // namespace tovina

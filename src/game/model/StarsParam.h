@@ -1,7 +1,7 @@
 #pragma once
 // Star progress per screen and its persistence (class-level).
 //
-// Stored in the shared object ExternalLinks::SO_URI + "/stars" (path "/"):
+// Stored in the shared object ExternalLinks::classState().SO_URI + "/stars" (path "/"):
 //   "stars"        each screen's stars as digits ("1" found, "0" not), screens joined by ":"
 //   "totalFound"   integer
 //   "totalToFind"  integer
@@ -25,18 +25,27 @@ class StarsParam final {
   public:
     StarsParam() = delete;
 
-    static inline bool isInited = false;
-    static inline int totalStarsToFind = 0;
-    static inline int totalStarsFound = 0;
-    static inline std::vector<std::vector<int>> allStars;
-    static inline std::vector<int> starsFoundPerScreen;
-    static inline int currentID = 0;
-    static inline bool isDemo = false;
+    // The class-level values, one set per application context.
+    struct ClassState {
+        bool isInited = false;
+        int totalStarsToFind = 0;
+        int totalStarsFound = 0;
+        std::vector<std::vector<int>> allStars;
+        std::vector<int> starsFoundPerScreen;
+        int currentID = 0;
+        bool isDemo = false;
+
+      private:
+        friend class StarsParam;
+        std::shared_ptr<rt::SharedObject> so;
+        std::optional<std::vector<std::string>> saved;
+    };
+    static ClassState& classState();
 
     // The current screen's list, or nullptr without tables or with `currentID` out of range.
     static const std::vector<int>* stars();
     static int starsFound();
-    static bool allStarsFound() { return totalStarsFound >= totalStarsToFind; }
+    static bool allStarsFound() { return classState().totalStarsFound >= classState().totalStarsToFind; }
 
     // Opens the shared object and prepares empty tables for `n` screens (saved progress is
     // taken over screen by screen in addStarsVector).
@@ -52,12 +61,6 @@ class StarsParam final {
     // The texts of the stored keys.
     static std::string starsText();
     static std::string foundText();
-
-    static void resetClassState();
-
-  private:
-    static inline std::shared_ptr<rt::SharedObject> so_;
-    static inline std::optional<std::vector<std::string>> saved_;
 };
 
 }  // namespace tovina

@@ -8,12 +8,15 @@ class ExternalLinks final {
   public:
     ExternalLinks() = delete;
 
-    // Set by the shell at start-up ("com.zubri.tovina.demo").
-    static inline std::string SO_URI;
+    // The class-level values, one set per application context.
+    struct ClassState {
+        // Set by the shell at start-up ("com.zubri.tovina.demo").
+        std::string SO_URI;
+    };
+    static ClassState& classState();
+
     static constexpr const char* FACEBOOK_URL = "https://www.facebook.com/example";
     static constexpr const char* TWITTER_URL = "https://twitter.com/example";
-
-    static void resetClassState() { SO_URI.clear(); }
 };
 
 }  // namespace tovina

@@ -7,10 +7,12 @@ class FPSParams final {
   public:
     FPSParams() = delete;
 
-    static inline int min = -1;
-    static inline int max = -1;
-
-    static void resetClassState() { min = max = -1; }
+    // The class-level values, one set per application context.
+    struct ClassState {
+        int min = -1;
+        int max = -1;
+    };
+    static ClassState& classState();
 };
 
 }  // namespace tovina

@@ -3,24 +3,39 @@
 
 namespace tovina {
 
+// The application states; the numbers are the ones the trace shows.
+enum class GameState : int {
+    PREINIT = 0,
+    INTRO = 1,
+    MENU = 2,
+    SCREEN = 3,
+    CUTSCENE = 4,
+    OPTIONS = 5,
+    CREDITS = 6,
+    INDEX = 7,
+    EXTERNAL_SCREEN = 8,
+};
+
 class GameStates {
   public:
     GameStates() = delete;
 
-    static constexpr int PREINIT = 0;
-    static constexpr int INTRO = 1;
-    static constexpr int MENU = 2;
-    static constexpr int SCREEN = 3;
-    static constexpr int CUTSCENE = 4;
-    static constexpr int OPTIONS = 5;
-    static constexpr int CREDITS = 6;
-    static constexpr int INDEX = 7;
-    static constexpr int EXTERNAL_SCREEN = 8;
+    static constexpr GameState PREINIT = GameState::PREINIT;
+    static constexpr GameState INTRO = GameState::INTRO;
+    static constexpr GameState MENU = GameState::MENU;
+    static constexpr GameState SCREEN = GameState::SCREEN;
+    static constexpr GameState CUTSCENE = GameState::CUTSCENE;
+    static constexpr GameState OPTIONS = GameState::OPTIONS;
+    static constexpr GameState CREDITS = GameState::CREDITS;
+    static constexpr GameState INDEX = GameState::INDEX;
+    static constexpr GameState EXTERNAL_SCREEN = GameState::EXTERNAL_SCREEN;
 
-    // Written only by the shell's state setter.
-    static inline int currentState = PREINIT;
-
-    static void resetClassState() { currentState = PREINIT; }
+    // The class-level values, one set per application context.
+    struct ClassState {
+        // Written only by the shell's state setter.
+        GameState currentState = GameState::PREINIT;
+    };
+    static ClassState& classState();
 };
 
 }  // namespace tovina

@@ -9,19 +9,22 @@ class InteractiveParams {
   public:
     InteractiveParams() = delete;
 
-    static inline std::string TAP = "click";
-    static inline std::string DOWN = "mouseDown";
-    static inline std::string UP = "mouseUp";
-    static inline std::string ROLL_OUT = "rollOut";
-    static inline std::string MOVE = "mouseMove";
+    // The class-level values, one set per application context.
+    struct ClassState {
+        std::string TAP = "click";
+        std::string DOWN = "mouseDown";
+        std::string UP = "mouseUp";
+        std::string ROLL_OUT = "rollOut";
+        std::string MOVE = "mouseMove";
 
-    static bool touchEnabled() { return touchEnabled_; }
+      private:
+        friend class InteractiveParams;
+        bool touchEnabled = false;
+    };
+    static ClassState& classState();
+
+    static bool touchEnabled() { return classState().touchEnabled; }
     static void setTouchEnabled(bool on);
-
-    static void resetClassState() { setTouchEnabled(false); }
-
-  private:
-    static inline bool touchEnabled_ = false;
 };
 
 }  // namespace tovina

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "game/model/AppContext.h"
 #include "game/utils/TextValues.h"
 #include "runtime/services/platform.h"
 
@@ -29,6 +30,10 @@ double modelNumber(const std::string& o) {
 
 }  // namespace
 
+DeviceDetectUtils::ClassState& DeviceDetectUtils::classState() {
+    return AppContext::current().get<ClassState>();
+}
+
 bool DeviceDetectUtils::detect() {
     rt::Platform* p = rt::Platform::currentOrNull();
     if (p && p->device) {
@@ -39,20 +44,21 @@ bool DeviceDetectUtils::detect() {
 }
 
 bool DeviceDetectUtils::detect(const std::string& manufacturer, const std::string& operatingSystem) {
+    ClassState& s = classState();
     std::string m = lower(manufacturer);
     std::string o = lower(operatingSystem);
-    if (!forceSystem.empty()) m = forceSystem;
-    if (!forceDevice.empty()) o = forceDevice;
-    manufacturer_ = m;
+    if (!s.forceSystem.empty()) m = s.forceSystem;
+    if (!s.forceDevice.empty()) o = s.forceDevice;
+    s.manufacturer = m;
     bool supported = true;
 
     if (has(m, "ios")) {
-        os = OS_IOS;
+        s.os = OS_IOS;
         const double n = modelNumber(o);
         auto set = [&](const char* dev, std::string version, const char* perf) {
-            device = dev;
-            deviceVersion = std::move(version);
-            performance = perf;
+            s.device = dev;
+            s.deviceVersion = std::move(version);
+            s.performance = perf;
         };
         if (has(o, IPHONE_3GS))
             set(IPHONE, IPHONE_3GS, PERFORMANCE_LOW);
@@ -78,32 +84,32 @@ bool DeviceDetectUtils::detect(const std::string& manufacturer, const std::strin
             supported = false;
         else {
             if (has(o, IPHONE))
-                device = IPHONE;
+                s.device = IPHONE;
             else if (has(o, IPAD))
-                device = IPAD;
+                s.device = IPAD;
             else if (has(o, IPOD))
-                device = IPOD;
-            performance = PERFORMANCE_HIGH;
+                s.device = IPOD;
+            s.performance = PERFORMANCE_HIGH;
         }
     } else if (has(m, "android")) {
-        os = OS_ANDROID;
-        performance = PERFORMANCE_LOW;
+        s.os = OS_ANDROID;
+        s.performance = PERFORMANCE_LOW;
     } else if (has(o, "windows")) {
-        os = OS_WINDOWS;
-        device = DESKTOP;
-        isDesktop = true;
-        performance = PERFORMANCE_LOW;
+        s.os = OS_WINDOWS;
+        s.device = DESKTOP;
+        s.isDesktop = true;
+        s.performance = PERFORMANCE_LOW;
     } else if (has(o, "mac")) {
-        os = OS_MAC;
-        device = DESKTOP;
-        isDesktop = true;
-        performance = PERFORMANCE_LOW;
+        s.os = OS_MAC;
+        s.device = DESKTOP;
+        s.isDesktop = true;
+        s.performance = PERFORMANCE_LOW;
     } else if (has(o, "linux")) {
         // A Linux desktop counts like the other desktop systems.
-        os = OS_LINUX;
-        device = DESKTOP;
-        isDesktop = true;
-        performance = PERFORMANCE_LOW;
+        s.os = OS_LINUX;
+        s.device = DESKTOP;
+        s.isDesktop = true;
+        s.performance = PERFORMANCE_LOW;
     } else {
         supported = false;
     }
@@ -111,19 +117,9 @@ bool DeviceDetectUtils::detect(const std::string& manufacturer, const std::strin
 }
 
 std::string DeviceDetectUtils::toString() {
-    return "DETECT\n\tmanufacturer: " + manufacturer_ + "\n\tos: " + os + "\n\tdevice: " + device +
-           "\n\tperformance: " + performance;
-}
-
-void DeviceDetectUtils::resetClassState() {
-    os.clear();
-    device.clear();
-    deviceVersion.clear();
-    performance.clear();
-    isDesktop = false;
-    forceSystem.clear();
-    forceDevice.clear();
-    manufacturer_.clear();
+    const ClassState& s = classState();
+    return "DETECT\n\tmanufacturer: " + s.manufacturer + "\n\tos: " + s.os + "\n\tdevice: " + s.device +
+           "\n\tperformance: " + s.performance;
 }
 
 }  // namespace tovina

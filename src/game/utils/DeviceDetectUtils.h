@@ -46,26 +46,29 @@ class DeviceDetectUtils {
     static constexpr const char* PERFORMANCE_LOW = "low";
     static constexpr const char* PERFORMANCE_HIGH = "high";
 
-    // Results of detect(); empty until detected.
-    static inline std::string os;
-    static inline std::string device;
-    static inline std::string deviceVersion;
-    static inline std::string performance;
-    static inline bool isDesktop = false;
-    // When not empty, used in place of the manufacturer / operating system string.
-    static inline std::string forceSystem;
-    static inline std::string forceDevice;
+    // The class-level values, one set per application context.
+    struct ClassState {
+        // Results of detect(); empty until detected.
+        std::string os;
+        std::string device;
+        std::string deviceVersion;
+        std::string performance;
+        bool isDesktop = false;
+        // When not empty, used in place of the manufacturer / operating system string.
+        std::string forceSystem;
+        std::string forceDevice;
+
+      private:
+        friend class DeviceDetectUtils;
+        std::string manufacturer;
+    };
+    static ClassState& classState();
 
     // Fills the results from the platform's device facts; false on an unsupported device.
     static bool detect();
     // The same from given strings (detect() passes the platform's).
     static bool detect(const std::string& manufacturer, const std::string& operatingSystem);
     static std::string toString();
-
-    static void resetClassState();
-
-  private:
-    static inline std::string manufacturer_;
 };
 
 }  // namespace tovina

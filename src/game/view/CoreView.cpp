@@ -72,7 +72,7 @@ CoreView::CoreView() = default;
 CoreView::~CoreView() {
     if (auto* p = rt::Platform::currentOrNull(); p && p->device) p->device->removeListenersOf(this);
     if (_dispatcher && AppContext::currentOrNull()) {
-        if (auto* bus = AppContext::current().existing<GameDispatcher>("GameDispatcher"); bus == _dispatcher)
+        if (auto* bus = AppContext::current().find<GameDispatcher>(); bus == _dispatcher)
             bus->removeListenersOf(this);
     }
 }
@@ -107,14 +107,14 @@ void CoreView::constructSteps() {
         facts && facts->language == "pl" ? LanguageModel::LANGUAGE_PL : LanguageModel::LANGUAGE_EN;
 
     // 3. Storage root and the demo flag.
-    ExternalLinks::SO_URI = "com.zubri.tovina.demo";
-    StarsParam::isDemo = true;
+    ExternalLinks::classState().SO_URI = "com.zubri.tovina.demo";
+    StarsParam::classState().isDemo = true;
 
     // 4. The clip kit's classes that the screen class movie names.
     KitClasses::registerAll();
 
     // 5.
-    MovieClipController::stopAtAdd = true;
+    MovieClipController::classState().stopAtAdd = true;
 
     // 6. Input: the platform layer has set the stage's input mode to what the device supports.
     auto& stage = stageRef();
@@ -139,8 +139,8 @@ void CoreView::constructSteps() {
     context->classSpace = nullptr;
     context->decodeImagesOnLoad = true;
     _model->loaderContext = context;
-    GameParams::model = _model;
-    GameParams::context = context;
+    GameParams::classState().model = _model;
+    GameParams::classState().context = context;
 
     // 10.
     rt::trace("VERSION: " + _version);
@@ -195,15 +195,15 @@ void CoreView::preinit() {
 void CoreView::configSize() {
     auto& stage = stageRef();
     const int w = stage.fullScreenWidth(), h = stage.fullScreenHeight();
-    ScreenSize::width = std::max(w, h);
-    ScreenSize::height = std::min(w, h);
+    ScreenSize::classState().width = std::max(w, h);
+    ScreenSize::classState().height = std::min(w, h);
     ScreenSize::update();
 }
 
 void CoreView::init() {
     auto* platform = rt::Platform::currentOrNull();
     if (platform && platform->storage) {
-        auto so = platform->storage->getLocal(ExternalLinks::SO_URI + "/params", "/");
+        auto so = platform->storage->getLocal(ExternalLinks::classState().SO_URI + "/params", "/");
         if (so && so->has("neverRateAgain")) _model->neverRateAgain = so->getString("neverRateAgain") == "1";
     }
     setRateBox();
@@ -231,7 +231,7 @@ void CoreView::showIntro() {
 void CoreView::initCurrentClip() {
     auto& config = *_model->config;
     _screenController->init(config.currentScreen, _screenContainer, _starsBarContainer, 0);
-    if (config.currentScreen) StarsParam::currentID = config.currentScreen->id();
+    if (config.currentScreen) StarsParam::classState().currentID = config.currentScreen->id();
 }
 
 void CoreView::playIntro() {
@@ -245,7 +245,7 @@ void CoreView::onIntroStopped() {
     if (_introStopped) return;
     _introStopped = true;
     if (_intro) _intro->removeEventListener(GameEvent::INTRO_STOPPED, this, kIntroStop);
-    stageRef().setFrameRate(FPSParams::max);
+    stageRef().setFrameRate(FPSParams::classState().max);
     _screenController->start();
     _screenController->startAccelerometer();
     _screenController->playMusic();
@@ -404,6 +404,12 @@ void CoreView::step(int direction) {
             if (_externalScreenController) _externalScreenController->hide();
             _model->containers->addChildAt(_screenContainer, 0);
             break;
+        case GameStates::PREINIT:
+        case GameStates::INTRO:
+        case GameStates::OPTIONS:
+        case GameStates::CREDITS:
+        case GameStates::INDEX:
+            break;  // left above
     }
 }
 
@@ -450,14 +456,14 @@ void CoreView::cutsceneWaitingForGCHandler() {
 
 void CoreView::changeToNewScreen() {
     _screenController->onScreenReady = [this] { screenReadyHandler(); };
-    stageRef().setFrameRate(FPSParams::min);
+    stageRef().setFrameRate(FPSParams::classState().min);
     initCurrentClip();
     auto& current = _model->config->currentScreen;
     setState(current && current->id() != 0 ? GameStates::SCREEN : GameStates::MENU);
 }
 
 void CoreView::screenReadyHandler() {
-    stageRef().setFrameRate(FPSParams::max);
+    stageRef().setFrameRate(FPSParams::classState().max);
     _screenController->start();
     _screenController->playMusic();
     _screenController->startAccelerometer();
@@ -652,12 +658,12 @@ void CoreView::updateNavigation() {
     if (_navigationContainer) _navigationContainer->updateState();
 }
 
-void CoreView::setState(int value) {
-    const int from = _state;
+void CoreView::setState(GameState value) {
+    const GameState from = _state;
     _prevState = _state;
     _state = value;
-    GameStates::currentState = value;
-    rt::Trace::record("state", {{"from", from}, {"to", value}});
+    GameStates::classState().currentState = value;
+    rt::Trace::record("state", {{"from", static_cast<int>(from)}, {"to", static_cast<int>(value)}});
 }
 
 }  // namespace tovina

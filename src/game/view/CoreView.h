@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "game/params/GameStates.h"
 #include "runtime/core/display.h"
 #include "runtime/core/runtime.h"
 
@@ -44,8 +45,8 @@ class CoreView : public rt::Sprite {
     // Runs the construction steps once; later calls do nothing.
     void construct();
 
-    int state() const { return _state; }
-    int prevState() const { return _prevState; }
+    GameState state() const { return _state; }
+    GameState prevState() const { return _prevState; }
     // False when the device check failed: nothing was built.
     bool supported() const { return _supported; }
     bool navigationBlocked() const { return _navigationBlocked; }
@@ -102,7 +103,7 @@ class CoreView : public rt::Sprite {
     void indexVisible();
     void indexHiddenHandler();
     void updateNavigation();
-    void setState(int value);
+    void setState(GameState value);
 
     // The index overlay (a display object that also implements IScreenIndex) and the external
     // screen controller; null makes the shell go without them.
@@ -131,8 +132,8 @@ class CoreView : public rt::Sprite {
     std::shared_ptr<Cutscene> _cutscene;
     std::shared_ptr<ScreenController> _screenController;
     std::shared_ptr<IExternalScreenController> _externalScreenController;
-    int _state = 0;
-    int _prevState = -1;
+    GameState _state = GameState::PREINIT;
+    GameState _prevState = GameState::PREINIT;
     int _currentFrameRate = 30;
 
     bool _supported = true;

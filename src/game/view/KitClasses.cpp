@@ -1,5 +1,6 @@
 #include "game/view/KitClasses.h"
 
+#include "game/scenes/Catalogue.h"
 #include "game/view/MultiFPSMovieClip.h"
 #include "game/view/MultilanguageClip.h"
 #include "game/view/StoppableClip.h"
@@ -37,6 +38,7 @@ void KitClasses::registerAll() {
     add<NavigationStarsBar>("NavigationStarsBar");
     add<StarsBar>(StarsBar::CLASS_NAME);
     LectorClip::registerClasses();
+    Catalogue::registerAll();
 }
 
 }  // namespace tovina

@@ -33,7 +33,7 @@ MultiFPSMovieClip::~MultiFPSMovieClip() = default;
 
 GameDispatcher* MultiFPSMovieClip::existingBus() {
     AppContext* ctx = AppContext::currentOrNull();
-    return ctx ? ctx->existing<GameDispatcher>("GameDispatcher") : nullptr;
+    return ctx ? ctx->find<GameDispatcher>() : nullptr;
 }
 
 void MultiFPSMovieClip::waitToJoin(bool on) {
@@ -84,12 +84,13 @@ const rt::FrameLabel* MultiFPSMovieClip::findLabel(const std::string& name) cons
 
 void MultiFPSMovieClip::setDefaultFrame(rt::Event*) {
     if (destroyed_) return;
-    if (FPSParams::max == -1) {
+    if (FPSParams::classState().max == -1) {
         takeFpsFromStage = true;
         return;
     }
     defaultFrame = startFrame;
-    if (const rt::FrameLabel* l = findLabel(getFramePrefix() + "fps" + std::to_string(FPSParams::max)))
+    if (const rt::FrameLabel* l =
+            findLabel(getFramePrefix() + "fps" + std::to_string(FPSParams::classState().max)))
         defaultFrame = *l;
     frame = defaultFrame;
 }
@@ -102,9 +103,9 @@ void MultiFPSMovieClip::onAddedToStage(rt::Event&) {
     if (takeFpsFromStage) {
         // Only while the configured rate is unknown: a clip joining a display that runs at the
         // deactivation rate must not override a configured rate.
-        if (FPSParams::max == -1) {
+        if (FPSParams::classState().max == -1) {
             double rate = stage() ? stage()->frameRate() : 30;
-            FPSParams::max = rate == 60 ? 60 : 30;
+            FPSParams::classState().max = rate == 60 ? 60 : 30;
         }
         setDefaultFrame();
     }
@@ -130,7 +131,7 @@ bool MultiFPSMovieClip::playFrame() {
     frame = defaultFrame;
     if (labelsCount > 0) {
         const std::string prefix = getFramePrefix();
-        std::string tail = "fps" + std::to_string(FPSParams::max);
+        std::string tail = "fps" + std::to_string(FPSParams::classState().max);
         if (frameID != 0) tail += "_" + std::to_string(frameID);
         // Polish variant 0 is the default segment itself.
         if (!(prefix.empty() && frameID == 0)) {

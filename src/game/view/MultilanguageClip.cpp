@@ -47,7 +47,7 @@ void MultilanguageClip::subscribe(bool on) {
     if (!subscribed_) return;
     subscribed_ = false;
     if (AppContext* ctx = AppContext::currentOrNull())
-        if (auto* d = ctx->existing<GameDispatcher>("GameDispatcher"))
+        if (auto* d = ctx->find<GameDispatcher>())
             d->removeEventListener(GameEvent::LANGUAGE_CHANGED, this, kSlotLang);
 }
 

@@ -12,7 +12,10 @@ ScreenCore::ScreenCore(std::shared_ptr<const rt::Timeline> timeline)
 
 ScreenCore::~ScreenCore() = default;
 
-void ScreenCore::dispose() { setScreenParent(nullptr); }
+void ScreenCore::dispose() {
+    _subs.clear();
+    setScreenParent(nullptr);
+}
 
 void ScreenCore::setScreenParent(rt::DisplayObjectContainer* parent) {
     _screenParent = parent;

@@ -11,6 +11,7 @@
 #include "game/interfaces/IDisposable.h"
 #include "game/interfaces/IFreezable.h"
 #include "runtime/core/movie_clip.h"
+#include "runtime/core/subscription.h"
 
 namespace tovina {
 
@@ -22,7 +23,7 @@ class ScreenCore : public rt::MovieClip, public IDisposable, public IFreezable {
     explicit ScreenCore(std::shared_ptr<const rt::Timeline> timeline);
     ~ScreenCore() override;
 
-    // Empties the screen's parent.
+    // Ends what the screen holds in `_subs` and empties the screen's parent. Overriders call it.
     void dispose() override;
     virtual void init() {}
     void start() override {}
@@ -41,6 +42,10 @@ class ScreenCore : public rt::MovieClip, public IDisposable, public IFreezable {
 
     // The screen's parent; nullptr once emptied or when that container has gone.
     rt::DisplayObjectContainer* screenParent() const;
+
+    // What the screen subscribes to and queues (bus, stage, ticker, next-frame calls); ended by
+    // dispose() or with the screen.
+    rt::Subscriptions _subs;
 
   private:
     rt::DisplayObjectContainer* _screenParent = nullptr;

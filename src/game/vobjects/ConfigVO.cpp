@@ -1,4 +1,5 @@
 #include "game/vobjects/ConfigVO.h"
+#include "game/model/AppContext.h"
 
 #include "game/control/AccController.h"
 #include "game/model/StarsParam.h"
@@ -9,6 +10,8 @@
 #include "runtime/movie/asset_path.h"
 
 namespace tovina {
+
+ConfigVO::ClassState& ConfigVO::classState() { return AppContext::current().get<ClassState>(); }
 
 const XmlNamespace ConfigVO::NS_SLOW{"slow", "ns.slow.zubri"};
 const XmlNamespace ConfigVO::NS_FAST{"fast", "ns.fast.zubri"};
@@ -47,10 +50,10 @@ void ConfigVO::init(const XmlElement& root) {
 
     // 1. The performance namespace.
     const std::string simulate = TextValues::trim(first(xmlStep(configs, "simulate")).text());
-    ns =
-        (simulate == SIMULATE_IPAD_1 || DeviceDetectUtils::performance != DeviceDetectUtils::PERFORMANCE_HIGH)
-            ? NS_SLOW
-            : NS_FAST;
+    ns = (simulate == SIMULATE_IPAD_1 ||
+          DeviceDetectUtils::classState().performance != DeviceDetectUtils::PERFORMANCE_HIGH)
+             ? NS_SLOW
+             : NS_FAST;
 
     // 2. Frame rates and test mode.
     if (auto fps = first(xmlStep(configs, "fps", ns.uri))) {
@@ -60,11 +63,11 @@ void ConfigVO::init(const XmlElement& root) {
             fault(ns.prefix + ":fps " + attr + " is not a frame rate; using 30");
             return 30;
         };
-        FPSParams::min = rate("min");
-        FPSParams::max = rate("max");
+        FPSParams::classState().min = rate("min");
+        FPSParams::classState().max = rate("max");
     } else {
         fault("missing config/" + ns.prefix + ":fps; using 30");
-        FPSParams::min = FPSParams::max = 30;
+        FPSParams::classState().min = FPSParams::classState().max = 30;
     }
     testmode = TextValues::toBoolean(first(xmlStep(configs, "testmode")).text());
 
@@ -78,7 +81,7 @@ void ConfigVO::init(const XmlElement& root) {
     readPoint(acc.child("shiftmax"), accelerometer->shiftMax, "config/accelerometer/shiftmax");
     const auto keyboard = acc.child("useKeyboard");
     if (!keyboard) fault("missing config/accelerometer/useKeyboard");
-    AccController::useKeyboard = TextValues::toBoolean(keyboard.text());
+    AccController::classState().useKeyboard = TextValues::toBoolean(keyboard.text());
 
     // 4. The first screen.
     const auto start = first(xmlStep(configs, "startScreen"));
@@ -162,7 +165,7 @@ void ConfigVO::readSounds(const XmlElement& root) {
     soundGroups.clear();
     for (auto& g : xmlStep({sounds}, "group")) {
         auto group = std::make_shared<SoundGroup>();
-        group->config(g, assetsURL + soundFolderURL);
+        group->config(g, classState().assetsURL + soundFolderURL);
         soundGroups[group->name] = group;
     }
 }

@@ -23,7 +23,11 @@ namespace tovina {
 
 class ConfigVO : public IVO {
   public:
-    static inline std::string assetsURL;  // nothing sets it
+    // The class-level values, one set per application context.
+    struct ClassState {
+        std::string assetsURL;  // nothing sets it
+    };
+    static ClassState& classState();
 
     bool useSounds = true;
     bool useMusic = true;
@@ -51,8 +55,6 @@ class ConfigVO : public IVO {
     int screenIndex() const { return screenIndex_; }
     // Out of range (below 0, or not below screenCount) gives 0.
     void setScreenIndex(int index);
-
-    static void resetClassState() { assetsURL.clear(); }
 
   private:
     void readScreens(const XmlElement& root);

@@ -14,8 +14,9 @@ struct EventDispatcher::Entry {
     bool useCapture = false;
     int priority = 0;
     bool removed = false;
+    bool dead = false;  // its token was destroyed: never called again
 
-    bool ownerDead() const { return owner && ownerLife.expired(); }
+    bool ownerDead() const { return dead || (owner && ownerLife.expired()); }
 };
 
 namespace {
@@ -72,6 +73,30 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Listener f
     }
     if (!hadType) onListenerTypeAdded(type);
     return id;
+}
+
+Subscription EventDispatcher::listen(const std::string& type, Listener fn, ListenerOptions opts) {
+    opts.owner = nullptr;
+    opts.slot = 0;
+    const ListenerId id = addEventListener(type, std::move(fn), opts);
+    std::weak_ptr<Entry> entry;
+    for (auto& e : entries_)
+        if (e->id == id) entry = e;
+    return Subscription([alive = std::weak_ptr<bool>(alive_), self = this, entry](bool ownerGone) {
+        auto e = entry.lock();
+        if (!e) return;
+        if (ownerGone) e->dead = true;
+        auto a = alive.lock();
+        if (a && *a && !e->removed) self->removeEntry(e);
+    });
+}
+
+void EventDispatcher::removeEntry(const std::shared_ptr<Entry>& entry) {
+    auto it = std::find(entries_.begin(), entries_.end(), entry);
+    if (it == entries_.end()) return;
+    entry->removed = true;
+    entries_.erase(it);
+    if (!hasEventListener(entry->type)) onListenerTypeRemoved(entry->type);
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, ListenerId id) {

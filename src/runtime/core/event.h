@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/subscription.h"
+
 namespace rt {
 
 class EventDispatcher;
@@ -107,6 +109,9 @@ class EventDispatcher : public Tracked {
 
     // Returns the id of the (possibly already present) registration.
     ListenerId addEventListener(const std::string& type, Listener fn, ListenerOptions opts = {});
+    // A registration held by the returned token (owner and slot of `opts` are not used): it ends
+    // when the token is reset or destroyed, or with this dispatcher.
+    [[nodiscard]] Subscription listen(const std::string& type, Listener fn, ListenerOptions opts = {});
     void removeEventListener(const std::string& type, ListenerId id);
     void removeEventListener(const std::string& type, const Tracked* owner, int slot = 0,
                              bool useCapture = false);
@@ -129,6 +134,7 @@ class EventDispatcher : public Tracked {
   private:
     struct Entry;
     void invoke(Event& e, bool capturePhase);
+    void removeEntry(const std::shared_ptr<Entry>& entry);
     std::vector<std::shared_ptr<Entry>> entries_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -83,8 +83,8 @@ TEST_F(ConfigTest, FrameRatesComeFromThePerformanceNamespaceInForce) {
         DocParts p;
         p.config += std::string("<simulate>") + c.simulate + "</simulate>";
         auto config = readConfig(p);
-        EXPECT_EQ(FPSParams::min, c.min);
-        EXPECT_EQ(FPSParams::max, c.max);
+        EXPECT_EQ(FPSParams::classState().min, c.min);
+        EXPECT_EQ(FPSParams::classState().max, c.max);
     }
 }
 
@@ -93,8 +93,8 @@ TEST_F(ConfigTest, AFrameRateOnlyInTheOtherNamespaceIsMissing) {
     p.config = "<fast:fps min=\"50\" max=\"60\"/><fps min=\"10\" max=\"10\"/>" +
                p.config.substr(p.config.find("<accelerometer>"));
     readConfig(p);
-    EXPECT_EQ(FPSParams::min, 30);
-    EXPECT_EQ(FPSParams::max, 30);
+    EXPECT_EQ(FPSParams::classState().min, 30);
+    EXPECT_EQ(FPSParams::classState().max, 30);
     EXPECT_TRUE(world.traced("CONFIG: missing config/slow:fps"));
 }
 
@@ -108,7 +108,7 @@ TEST_F(ConfigTest, ConfigValuesAndTheKeyboardSwitch) {
         "<startScreen>0</startScreen>";
     auto config = readConfig(p);
     EXPECT_TRUE(config->testmode);
-    EXPECT_TRUE(AccController::useKeyboard);
+    EXPECT_TRUE(AccController::classState().useKeyboard);
     EXPECT_EQ(config->accelerometer->tiltMax, (rt::Point{0.4, 0.1}));
     EXPECT_EQ(config->accelerometer->tiltCenter, (rt::Point{1, 25}));
     EXPECT_EQ(config->accelerometer->shiftMax, (rt::Point{100, 50}));  // malformed y keeps the default
@@ -445,7 +445,7 @@ TEST_F(ConfigTest, ADocumentWithoutItsRequiredElementsGivesDefaults) {
         SCOPED_TRACE(xml);
         auto c = readConfig(xml, 21);
         EXPECT_EQ(c->screens.size(), 21u);
-        EXPECT_EQ(FPSParams::min, 30);
+        EXPECT_EQ(FPSParams::classState().min, 30);
         EXPECT_EQ(c->accelerometer->shiftMax, (rt::Point{228, 50}));
         EXPECT_EQ(c->screenIndex(), 0);
         EXPECT_TRUE(c->currentScreen);
@@ -478,12 +478,12 @@ TEST_F(EditionDocumentTest, ReadsWithoutAFault) {
 TEST_F(EditionDocumentTest, HoldsTheValuesOfThisEdition) {
     DeviceDetectUtils::detect("Android Linux", "Android 13");
     auto c = read();
-    EXPECT_EQ(FPSParams::min, 30);
-    EXPECT_EQ(FPSParams::max, 30);
+    EXPECT_EQ(FPSParams::classState().min, 30);
+    EXPECT_EQ(FPSParams::classState().max, 30);
     EXPECT_EQ(c->accelerometer->tiltMax, (rt::Point{0.3, 0.2}));
     EXPECT_EQ(c->accelerometer->tiltCenter, (rt::Point{0, 30}));
     EXPECT_EQ(c->accelerometer->shiftMax, (rt::Point{142, 0}));
-    EXPECT_FALSE(AccController::useKeyboard);
+    EXPECT_FALSE(AccController::classState().useKeyboard);
     EXPECT_FALSE(c->testmode);
     EXPECT_EQ(c->startIndex, 0);
     EXPECT_EQ(c->soundFolderURL, "assets/sound/");
@@ -494,8 +494,8 @@ TEST_F(EditionDocumentTest, HoldsTheValuesOfThisEdition) {
         AppContext fast;
         DeviceDetectUtils::detect("Apple iOS", "iPhone OS 6 iPhone5,1");
         read();
-        EXPECT_EQ(FPSParams::min, 60);
-        EXPECT_EQ(FPSParams::max, 60);
+        EXPECT_EQ(FPSParams::classState().min, 60);
+        EXPECT_EQ(FPSParams::classState().max, 60);
     }
 
     auto przycisk = c->getSoundVO("default", "przycisk");

@@ -71,35 +71,64 @@ TEST_F(ContextTest, AFreshContextHasFreshSingletons) {
     EXPECT_EQ(&GameDispatcher::getInstance(), outer);
 }
 
+struct Made {
+    static inline std::vector<std::string>* log = nullptr;
+    std::string name;
+    explicit Made(std::string n) : name(std::move(n)) {}
+    ~Made() { log->push_back(name); }
+};
+struct First : Made {
+    First() : Made("first") {}
+};
+struct Second : Made {
+    Second() : Made("second") {}
+};
+
+TEST_F(ContextTest, ObjectsReachedByTypeAreMadeOnceAndGoNewestFirstWithTheirContext) {
+    std::vector<std::string> gone;
+    Made::log = &gone;
+    {
+        AppContext ctx;
+        EXPECT_EQ(ctx.find<First>(), nullptr);
+        First& first = ctx.get<First>();
+        EXPECT_EQ(&ctx.get<First>(), &first);
+        EXPECT_EQ(ctx.find<First>(), &first);
+        ctx.get<Second>();
+        EXPECT_EQ(world.context->find<First>(), nullptr) << "each context has its own";
+    }
+    EXPECT_EQ(gone, (std::vector<std::string>{"second", "first"}));
+    Made::log = nullptr;
+}
+
 TEST_F(ContextTest, AFreshContextResetsEveryClassLevelSet) {
-    GameStates::currentState = GameStates::INDEX;
-    FPSParams::min = FPSParams::max = 60;
-    ExternalLinks::SO_URI = "x";
+    GameStates::classState().currentState = GameStates::INDEX;
+    FPSParams::classState().min = FPSParams::classState().max = 60;
+    ExternalLinks::classState().SO_URI = "x";
     InteractiveParams::setTouchEnabled(true);
-    ScreenSize::width = 640;
-    ScreenSize::height = 400;
+    ScreenSize::classState().width = 640;
+    ScreenSize::classState().height = 400;
     ScreenSize::update();
-    StarsParam::currentID = 4;
-    StarsParam::isDemo = true;
-    DeviceDetectUtils::forceSystem = "ios";
-    MovieClipController::stopAtAdd = true;
-    GameParams::APP_ID = "changed";
+    StarsParam::classState().currentID = 4;
+    StarsParam::classState().isDemo = true;
+    DeviceDetectUtils::classState().forceSystem = "ios";
+    MovieClipController::classState().stopAtAdd = true;
+    GameParams::classState().APP_ID = "changed";
     {
         AppContext fresh;
-        EXPECT_EQ(GameStates::currentState, GameStates::PREINIT);
-        EXPECT_EQ(FPSParams::min, -1);
-        EXPECT_EQ(FPSParams::max, -1);
-        EXPECT_EQ(ExternalLinks::SO_URI, "");
+        EXPECT_EQ(GameStates::classState().currentState, GameStates::PREINIT);
+        EXPECT_EQ(FPSParams::classState().min, -1);
+        EXPECT_EQ(FPSParams::classState().max, -1);
+        EXPECT_EQ(ExternalLinks::classState().SO_URI, "");
         EXPECT_FALSE(InteractiveParams::touchEnabled());
-        EXPECT_EQ(InteractiveParams::TAP, "click");
-        EXPECT_EQ(ScreenSize::width, 1024);
+        EXPECT_EQ(InteractiveParams::classState().TAP, "click");
+        EXPECT_EQ(ScreenSize::classState().width, 1024);
         EXPECT_FALSE(ScreenSize::isWideScreen());
         EXPECT_EQ(ScreenSize::marginX(), 0);
-        EXPECT_EQ(StarsParam::currentID, 0);
-        EXPECT_FALSE(StarsParam::isDemo);
-        EXPECT_EQ(DeviceDetectUtils::forceSystem, "");
-        EXPECT_FALSE(MovieClipController::stopAtAdd);
-        EXPECT_EQ(GameParams::APP_ID, "000000001");
+        EXPECT_EQ(StarsParam::classState().currentID, 0);
+        EXPECT_FALSE(StarsParam::classState().isDemo);
+        EXPECT_EQ(DeviceDetectUtils::classState().forceSystem, "");
+        EXPECT_FALSE(MovieClipController::classState().stopAtAdd);
+        EXPECT_EQ(GameParams::classState().APP_ID, "000000001");
     }
 }
 

@@ -51,26 +51,26 @@ TEST_F(DetectTest, Table) {
         SCOPED_TRACE(std::string(c.manufacturer) + " / " + c.os);
         AppContext fresh;
         EXPECT_EQ(DeviceDetectUtils::detect(c.manufacturer, c.os), c.supported);
-        EXPECT_EQ(DeviceDetectUtils::os, c.osResult);
-        EXPECT_EQ(DeviceDetectUtils::device, c.device);
-        EXPECT_EQ(DeviceDetectUtils::deviceVersion, c.version);
-        EXPECT_EQ(DeviceDetectUtils::performance, c.performance);
-        EXPECT_EQ(DeviceDetectUtils::isDesktop, c.desktop);
+        EXPECT_EQ(DeviceDetectUtils::classState().os, c.osResult);
+        EXPECT_EQ(DeviceDetectUtils::classState().device, c.device);
+        EXPECT_EQ(DeviceDetectUtils::classState().deviceVersion, c.version);
+        EXPECT_EQ(DeviceDetectUtils::classState().performance, c.performance);
+        EXPECT_EQ(DeviceDetectUtils::classState().isDesktop, c.desktop);
     }
 }
 
 TEST_F(DetectTest, ForcedStringsWinOverTheDevice) {
-    DeviceDetectUtils::forceSystem = "ios";
-    DeviceDetectUtils::forceDevice = "ipad1";
+    DeviceDetectUtils::classState().forceSystem = "ios";
+    DeviceDetectUtils::classState().forceDevice = "ipad1";
     EXPECT_TRUE(DeviceDetectUtils::detect("Android Linux", "Android 13"));
-    EXPECT_EQ(DeviceDetectUtils::device, "ipad");
-    EXPECT_EQ(DeviceDetectUtils::deviceVersion, "ipad1");
-    EXPECT_EQ(DeviceDetectUtils::performance, "low");
+    EXPECT_EQ(DeviceDetectUtils::classState().device, "ipad");
+    EXPECT_EQ(DeviceDetectUtils::classState().deviceVersion, "ipad1");
+    EXPECT_EQ(DeviceDetectUtils::classState().performance, "low");
 }
 
 TEST_F(DetectTest, ReadsThePlatformsDeviceFacts) {
     EXPECT_TRUE(DeviceDetectUtils::detect());  // the world's device is an Android one
-    EXPECT_EQ(DeviceDetectUtils::os, "android");
+    EXPECT_EQ(DeviceDetectUtils::classState().os, "android");
     EXPECT_EQ(DeviceDetectUtils::toString().rfind("DETECT", 0), 0u);
 }
 

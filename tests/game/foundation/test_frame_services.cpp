@@ -77,6 +77,64 @@ TEST_F(FrameServicesTest, TheQueueRunsAfterTheFrameScripts) {
     EXPECT_EQ(order, (std::vector<std::string>{"script", "queued"}));
 }
 
+TEST_F(FrameServicesTest, AnUnrelatedExitFrameListenerDoesNotHoldTheQueueBack) {
+    auto& fc = FrameController::getInstance();
+    fc.init(stage());
+    int other = 0, queued = 0;
+    auto unrelated = stage().listen(rt::Event::EXIT_FRAME, [&](rt::Event&) { ++other; });
+    fc.addNextFrameFunction([&] { ++queued; });
+    world.runtime.stepFrame();
+    EXPECT_EQ(queued, 1);
+    EXPECT_EQ(other, 1);
+    fc.addNextFrameFunction([&] { ++queued; });
+    world.runtime.stepFrame();
+    EXPECT_EQ(queued, 2);
+    EXPECT_EQ(other, 2);
+}
+
+TEST_F(FrameServicesTest, CallsQueuedForAnOwnerEndWithItsSetOrItsCancel) {
+    auto& fc = FrameController::getInstance();
+    fc.init(stage());
+    std::vector<std::string> calls;
+    rt::Subscriptions kept, cleared, cancelled;
+    auto gone = std::make_unique<rt::Subscriptions>();
+    int busCalls = 0;
+    rt::EventDispatcher bus;
+    cancelled.add(bus.listen("x", [&](rt::Event&) { ++busCalls; }));
+    fc.nextFrame(kept, [&] { calls.push_back("kept"); });
+    fc.nextFrame(cleared, [&] { calls.push_back("cleared"); });
+    fc.nextFrame(cancelled, [&] { calls.push_back("cancelled"); });
+    fc.nextFrame(*gone, [&] { calls.push_back("gone"); });
+    EXPECT_EQ(fc.queued(), 4u);
+    cleared.clear();
+    FrameController::cancel(cancelled);
+    gone.reset();
+    EXPECT_EQ(fc.queued(), 1u);
+    // Calls queued after a clear or cancel run again.
+    fc.nextFrame(cleared, [&] { calls.push_back("cleared later"); });
+    world.runtime.stepFrame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"kept", "cleared later"}));
+    rt::Event e("x");
+    bus.dispatchEvent(e);
+    EXPECT_EQ(busCalls, 1) << "cancel leaves the owner's listeners";
+    EXPECT_EQ(fc.queued(), 0u);
+    EXPECT_FALSE(stage().hasEventListener(rt::Event::EXIT_FRAME));
+}
+
+TEST_F(FrameServicesTest, AnOwnerClearedByAnEarlierCallOfTheSameFrameLosesItsLaterOnes) {
+    auto& fc = FrameController::getInstance();
+    fc.init(stage());
+    std::vector<std::string> calls;
+    rt::Subscriptions owner;
+    fc.addNextFrameFunction([&] {
+        calls.push_back("dispose");
+        owner.clear();
+    });
+    fc.nextFrame(owner, [&] { calls.push_back("late"); });
+    world.runtime.stepFrame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"dispose"}));
+}
+
 struct Updatable : IFrameUpdatable {
     Updatable(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
     void frameUpdate() override {
@@ -173,6 +231,37 @@ TEST_F(FrameServicesTest, TheTickerStopsTheStartOfFrameNoticeForOtherStageListen
     EXPECT_EQ(log.size(), 1u);
 }
 
+TEST_F(FrameServicesTest, ATickerTokenRemovesItsObjectAndADestroyedOneIsNotCalledLaterInTheFrame) {
+    auto& ticker = FrameTicker::getInstance();
+    ticker.setStage(stage());
+    std::vector<std::string> log;
+    Updatable a("a", log), b("b", log);
+    auto heldA = std::make_unique<rt::Subscription>(ticker.listen(&a));
+    rt::Subscription heldB = ticker.listen(&b);
+    EXPECT_EQ(ticker.listenersCount(), 2);
+    b.onUpdate = [&] { heldA.reset(); };  // a's owner drops its token, a itself lives on
+    world.runtime.stepFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"b"}));
+    EXPECT_EQ(ticker.listenersCount(), 1);
+    heldB.reset();
+    EXPECT_EQ(ticker.listenersCount(), 0);
+    EXPECT_FALSE(ticker.hasListener());
+    EXPECT_FALSE(stage().hasEventListener(rt::Event::ENTER_FRAME));
+}
+
+TEST_F(FrameServicesTest, AListenerThatDiesUnregisteredLeavesTheStageAtTheNextTick) {
+    auto& ticker = FrameTicker::getInstance();
+    ticker.setStage(stage());
+    std::vector<std::string> log;
+    auto a = std::make_unique<Updatable>("a", log);
+    ticker.addListener(a.get());
+    a.reset();
+    EXPECT_EQ(ticker.listenersCount(), 0);
+    world.runtime.stepFrame();
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(ticker.hasListener());
+}
+
 std::shared_ptr<rt::MovieClip> playingClip() {
     auto timeline = std::make_shared<rt::Timeline>();
     timeline->totalFrames = 5;
@@ -211,7 +300,7 @@ TEST_F(FrameServicesTest, CleanAfterPlayStopsEveryClipAfterStopLeavesThemAlone) 
 }
 
 TEST_F(FrameServicesTest, StopAtAddStopsAClipAtOnceAndDeadClipsAreSkipped) {
-    MovieClipController::stopAtAdd = true;
+    MovieClipController::classState().stopAtAdd = true;
     MovieClipController::play();
     auto a = playingClip();
     MovieClipController::add(*a);

@@ -35,23 +35,23 @@ TEST_F(ModelTest, InitFromTheEmbeddedDocument) {
     model.init(*doc, world.runtime.stage());
 
     EXPECT_TRUE(world.traced("+ ANDROID INIT"));
-    EXPECT_EQ(GameParams::APP_ID, GameModel::APP_ID);
-    EXPECT_EQ(GameParams::APP_DEMO_ID, GameModel::APP_DEMO_ID);
-    EXPECT_EQ(GameParams::STORE_URL_PREFIX, "market://details?id=");
-    EXPECT_EQ(GameParams::REVIEW_URL_PREFIX, "market://details?id=");
-    EXPECT_EQ(GameParams::APP_ID_GRIBBLE, GameModel::SHOWCASE_APP_ID);
+    EXPECT_EQ(GameParams::classState().APP_ID, GameModel::APP_ID);
+    EXPECT_EQ(GameParams::classState().APP_DEMO_ID, GameModel::APP_DEMO_ID);
+    EXPECT_EQ(GameParams::classState().STORE_URL_PREFIX, "market://details?id=");
+    EXPECT_EQ(GameParams::classState().REVIEW_URL_PREFIX, "market://details?id=");
+    EXPECT_EQ(GameParams::classState().APP_ID_GRIBBLE, GameModel::SHOWCASE_APP_ID);
     EXPECT_EQ(model.config->screenCount, 21u);
     EXPECT_EQ(model.config->screens.size(), 21u);
-    EXPECT_EQ(FPSParams::min, 30);
-    EXPECT_EQ(FPSParams::max, 30);
+    EXPECT_EQ(FPSParams::classState().min, 30);
+    EXPECT_EQ(FPSParams::classState().max, 30);
     EXPECT_EQ(model.frameController, &FrameController::getInstance());
     ASSERT_TRUE(model.accController);
     EXPECT_TRUE(model.simulateAccelerometer);  // the world has no accelerometer
     EXPECT_EQ(model.stage(), &world.runtime.stage());
     EXPECT_TRUE(model.loaderContext);
     EXPECT_TRUE(doc->released());
-    EXPECT_TRUE(StarsParam::isInited);
-    EXPECT_EQ(StarsParam::totalStarsToFind, 24);
+    EXPECT_TRUE(StarsParam::classState().isInited);
+    EXPECT_EQ(StarsParam::classState().totalStarsToFind, 24);
     EXPECT_FALSE(world.traced("CONFIG:"));
 }
 

@@ -30,8 +30,8 @@ TEST_F(ParamsTest, ScreenSizeTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        ScreenSize::width = c.width;
-        ScreenSize::height = c.height;
+        ScreenSize::classState().width = c.width;
+        ScreenSize::classState().height = c.height;
         ScreenSize::update();
         EXPECT_NEAR(ScreenSize::screenScale(), c.scale, 1e-9);
         EXPECT_NEAR(ScreenSize::scaledWidth(), c.scaledWidth, 1e-9);
@@ -49,12 +49,12 @@ TEST_F(ParamsTest, ScreenSizeTable) {
 }
 
 TEST_F(ParamsTest, ANarrowUpdateAfterAWideOneDropsTheWideValues) {
-    ScreenSize::width = 640;
-    ScreenSize::height = 400;
+    ScreenSize::classState().width = 640;
+    ScreenSize::classState().height = 400;
     ScreenSize::update();
     ASSERT_TRUE(ScreenSize::isWideScreen());
-    ScreenSize::width = 1024;
-    ScreenSize::height = 768;
+    ScreenSize::classState().width = 1024;
+    ScreenSize::classState().height = 768;
     ScreenSize::update();
     EXPECT_FALSE(ScreenSize::isWideScreen());
     EXPECT_EQ(ScreenSize::marginX(), 0);
@@ -62,8 +62,8 @@ TEST_F(ParamsTest, ANarrowUpdateAfterAWideOneDropsTheWideValues) {
 }
 
 TEST_F(ParamsTest, CenterAndPositionBeforeAnyUpdateRunIt) {
-    ScreenSize::width = 640;
-    ScreenSize::height = 400;
+    ScreenSize::classState().width = 640;
+    ScreenSize::classState().height = 400;
     ASSERT_FALSE(ScreenSize::updated());
     EXPECT_NEAR(ScreenSize::position().x, 102.4, 1e-9);
     EXPECT_TRUE(ScreenSize::updated());
@@ -71,8 +71,8 @@ TEST_F(ParamsTest, CenterAndPositionBeforeAnyUpdateRunIt) {
 }
 
 TEST_F(ParamsTest, AZeroHeightCountsAsTheDesignSize) {
-    ScreenSize::width = 800;
-    ScreenSize::height = 0;
+    ScreenSize::classState().width = 800;
+    ScreenSize::classState().height = 0;
     ScreenSize::update();
     EXPECT_EQ(ScreenSize::screenScale(), 1);
     EXPECT_EQ(ScreenSize::scaledWidth(), 1024);
@@ -81,8 +81,8 @@ TEST_F(ParamsTest, AZeroHeightCountsAsTheDesignSize) {
 }
 
 TEST_F(ParamsTest, ResolutionIsTheDeviceSize) {
-    ScreenSize::width = 1280;
-    ScreenSize::height = 800;
+    ScreenSize::classState().width = 1280;
+    ScreenSize::classState().height = 800;
     EXPECT_EQ(ScreenSize::resolution(), (rt::Point{1280, 800}));
     EXPECT_NE(ScreenSize::toString().find("width: 1280"), std::string::npos);
 }
@@ -90,22 +90,21 @@ TEST_F(ParamsTest, ResolutionIsTheDeviceSize) {
 TEST_F(ParamsTest, TouchSwitchSelectsTheEventSetAndBack) {
     InteractiveParams::setTouchEnabled(true);
     EXPECT_TRUE(InteractiveParams::touchEnabled());
-    EXPECT_EQ(InteractiveParams::TAP, "touchTap");
-    EXPECT_EQ(InteractiveParams::DOWN, "touchBegin");
-    EXPECT_EQ(InteractiveParams::UP, "touchEnd");
-    EXPECT_EQ(InteractiveParams::ROLL_OUT, "touchRollOut");
-    EXPECT_EQ(InteractiveParams::MOVE, "touchMove");
+    EXPECT_EQ(InteractiveParams::classState().TAP, "touchTap");
+    EXPECT_EQ(InteractiveParams::classState().DOWN, "touchBegin");
+    EXPECT_EQ(InteractiveParams::classState().UP, "touchEnd");
+    EXPECT_EQ(InteractiveParams::classState().ROLL_OUT, "touchRollOut");
+    EXPECT_EQ(InteractiveParams::classState().MOVE, "touchMove");
     InteractiveParams::setTouchEnabled(false);
     EXPECT_FALSE(InteractiveParams::touchEnabled());
-    EXPECT_EQ(InteractiveParams::TAP, "click");
-    EXPECT_EQ(InteractiveParams::DOWN, "mouseDown");
-    EXPECT_EQ(InteractiveParams::UP, "mouseUp");
-    EXPECT_EQ(InteractiveParams::ROLL_OUT, "rollOut");
-    EXPECT_EQ(InteractiveParams::MOVE, "mouseMove");
+    EXPECT_EQ(InteractiveParams::classState().TAP, "click");
+    EXPECT_EQ(InteractiveParams::classState().DOWN, "mouseDown");
+    EXPECT_EQ(InteractiveParams::classState().UP, "mouseUp");
+    EXPECT_EQ(InteractiveParams::classState().ROLL_OUT, "rollOut");
+    EXPECT_EQ(InteractiveParams::classState().MOVE, "mouseMove");
 }
 
 TEST_F(ParamsTest, LanguageModelMakesBothLanguagesWithPolishCurrent) {
-    EXPECT_FALSE(LanguageModel::LANGUAGE_PL);
     auto& lm = LanguageModel::getInstance();
     ASSERT_TRUE(LanguageModel::LANGUAGE_PL && LanguageModel::LANGUAGE_EN);
     EXPECT_EQ(lm.language, LanguageModel::LANGUAGE_PL);

@@ -15,7 +15,7 @@ namespace {
 class StarsTest : public FoundationTest {
   protected:
     static constexpr const char* kObject = "root/stars";
-    void SetUp() override { ExternalLinks::SO_URI = "root"; }
+    void SetUp() override { ExternalLinks::classState().SO_URI = "root"; }
 
     // The configuration's part: init, one vector per screen, done.
     void load(const std::vector<int>& counts) {
@@ -37,22 +37,22 @@ class StarsTest : public FoundationTest {
 
 TEST_F(StarsTest, FirstStartCountsFromTheConfigurationAndStoresNothing) {
     load({3, 0, 2});
-    EXPECT_TRUE(StarsParam::isInited);
-    EXPECT_EQ(StarsParam::totalStarsToFind, 5);
-    EXPECT_EQ(StarsParam::totalStarsFound, 0);
+    EXPECT_TRUE(StarsParam::classState().isInited);
+    EXPECT_EQ(StarsParam::classState().totalStarsToFind, 5);
+    EXPECT_EQ(StarsParam::classState().totalStarsFound, 0);
     EXPECT_FALSE(StarsParam::allStarsFound());
-    EXPECT_EQ(StarsParam::allStars, (std::vector<std::vector<int>>{{0, 0, 0}, {}, {0, 0}}));
+    EXPECT_EQ(StarsParam::classState().allStars, (std::vector<std::vector<int>>{{0, 0, 0}, {}, {0, 0}}));
     EXPECT_FALSE(persisted());
     EXPECT_FALSE(world.storage->getLocal(kObject)->has("stars"));
 }
 
 TEST_F(StarsTest, AFindIsSavedAtOnceInTheStoredFormats) {
     load({3, 0, 2});
-    StarsParam::currentID = 0;
+    StarsParam::classState().currentID = 0;
     EXPECT_TRUE(StarsParam::starFound(1));
     EXPECT_EQ(*StarsParam::stars(), (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(StarsParam::starsFound(), 1);
-    StarsParam::currentID = 2;
+    StarsParam::classState().currentID = 2;
     EXPECT_TRUE(StarsParam::starFound(0));
     auto saved = persisted();
     ASSERT_TRUE(saved);
@@ -65,29 +65,29 @@ TEST_F(StarsTest, AFindIsSavedAtOnceInTheStoredFormats) {
 
 TEST_F(StarsTest, ASecondFindOfTheSameStarOrAStarOutOfRangeChangesNothing) {
     load({3, 0, 2});
-    StarsParam::currentID = 0;
+    StarsParam::classState().currentID = 0;
     ASSERT_TRUE(StarsParam::starFound(1));
     int before = flushes();
     EXPECT_FALSE(StarsParam::starFound(1));
     EXPECT_FALSE(StarsParam::starFound(3));
     EXPECT_FALSE(StarsParam::starFound(-1));
-    StarsParam::currentID = 1;  // no stars on this screen
+    StarsParam::classState().currentID = 1;  // no stars on this screen
     EXPECT_FALSE(StarsParam::starFound(0));
-    StarsParam::currentID = 7;  // no table at all
+    StarsParam::classState().currentID = 7;  // no table at all
     EXPECT_FALSE(StarsParam::starFound(0));
     EXPECT_EQ(StarsParam::stars(), nullptr);
     EXPECT_EQ(StarsParam::starsFound(), 0);
     EXPECT_EQ(flushes(), before);
-    EXPECT_EQ(StarsParam::totalStarsFound, 1);
+    EXPECT_EQ(StarsParam::classState().totalStarsFound, 1);
 }
 
 TEST_F(StarsTest, FoundCountOfTheCurrentScreen) {
     load({3, 0});
-    StarsParam::currentID = 0;
+    StarsParam::classState().currentID = 0;
     StarsParam::starFound(0);
     StarsParam::starFound(2);
     EXPECT_EQ(StarsParam::starsFound(), 2);
-    StarsParam::currentID = 1;
+    StarsParam::classState().currentID = 1;
     EXPECT_EQ(StarsParam::starsFound(), 0);
 }
 
@@ -98,10 +98,10 @@ TEST_F(StarsTest, NoStarsAtAllMeansAllFound) {
 
 TEST_F(StarsTest, ResetClearsKeepingTheShapesAndSaves) {
     load({3, 0, 2});
-    StarsParam::currentID = 2;
+    StarsParam::classState().currentID = 2;
     StarsParam::starFound(1);
     StarsParam::reset();
-    EXPECT_EQ(StarsParam::allStars, (std::vector<std::vector<int>>{{0, 0, 0}, {}, {0, 0}}));
+    EXPECT_EQ(StarsParam::classState().allStars, (std::vector<std::vector<int>>{{0, 0, 0}, {}, {0, 0}}));
     auto saved = persisted();
     ASSERT_TRUE(saved);
     EXPECT_EQ(std::get<std::string>(saved->at("stars")), "000::00");
@@ -113,10 +113,10 @@ TEST_F(StarsTest, ResetClearsKeepingTheShapesAndSaves) {
 TEST_F(StarsTest, SavedProgressIsTakenOverWhereItFits) {
     saveRaw("110::01", "201", 3, 5);
     load({3, 0, 2});
-    EXPECT_EQ(StarsParam::allStars, (std::vector<std::vector<int>>{{1, 1, 0}, {}, {0, 1}}));
-    EXPECT_EQ(StarsParam::starsFoundPerScreen, (std::vector<int>{2, 0, 1}));
-    EXPECT_EQ(StarsParam::totalStarsFound, 3);
-    EXPECT_EQ(StarsParam::totalStarsToFind, 5);
+    EXPECT_EQ(StarsParam::classState().allStars, (std::vector<std::vector<int>>{{1, 1, 0}, {}, {0, 1}}));
+    EXPECT_EQ(StarsParam::classState().starsFoundPerScreen, (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(StarsParam::classState().totalStarsFound, 3);
+    EXPECT_EQ(StarsParam::classState().totalStarsToFind, 5);
     EXPECT_FALSE(world.traced("STARS:"));
 }
 
@@ -149,7 +149,7 @@ TEST_F(StarsTest, SavedProgressThatDoesNotFitIsRepairedScreenByScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stars);
         AppContext fresh;
-        ExternalLinks::SO_URI = "root";
+        ExternalLinks::classState().SO_URI = "root";
         auto storage = rt::makeMemoryStorage();
         world.platform.storage = storage;
         auto so = storage->getLocal(kObject);
@@ -158,11 +158,11 @@ TEST_F(StarsTest, SavedProgressThatDoesNotFitIsRepairedScreenByScreen) {
         so->set("totalFound", std::int64_t(c.totalFound));
         so->set("totalToFind", std::int64_t(c.totalToFind));
         load({3, 0, 2});
-        EXPECT_EQ(StarsParam::allStars, c.tables);
-        EXPECT_EQ(StarsParam::totalStarsFound, c.expectFound);
-        EXPECT_EQ(StarsParam::totalStarsToFind, 5);
+        EXPECT_EQ(StarsParam::classState().allStars, c.tables);
+        EXPECT_EQ(StarsParam::classState().totalStarsFound, c.expectFound);
+        EXPECT_EQ(StarsParam::classState().totalStarsToFind, 5);
         int perScreen = 0;
-        for (int v : StarsParam::starsFoundPerScreen) perScreen += v;
+        for (int v : StarsParam::classState().starsFoundPerScreen) perScreen += v;
         EXPECT_EQ(perScreen, c.expectFound);
         // The next save writes the repaired shape.
         StarsParam::save();
@@ -174,23 +174,23 @@ TEST_F(StarsTest, SavedProgressThatDoesNotFitIsRepairedScreenByScreen) {
 TEST_F(StarsTest, AStoredValueOfTheWrongTypeStartsEmpty) {
     world.storage->getLocal(kObject)->set("stars", std::int64_t(111));
     load({3});
-    EXPECT_EQ(StarsParam::allStars, (std::vector<std::vector<int>>{{0, 0, 0}}));
+    EXPECT_EQ(StarsParam::classState().allStars, (std::vector<std::vector<int>>{{0, 0, 0}}));
     EXPECT_TRUE(world.traced("STARS: saved progress is not text"));
 }
 
 TEST_F(StarsTest, AFailedFlushKeepsTheProgressAndLeavesATraceLine) {
     load({3});
     world.storage->setFlushFails(true);
-    StarsParam::currentID = 0;
+    StarsParam::classState().currentID = 0;
     EXPECT_TRUE(StarsParam::starFound(0));
-    EXPECT_EQ(StarsParam::totalStarsFound, 1);
+    EXPECT_EQ(StarsParam::classState().totalStarsFound, 1);
     EXPECT_TRUE(world.traced("STARS: saving the progress failed"));
 }
 
 TEST_F(StarsTest, WithoutStorageTheProgressLivesInMemory) {
     world.platform.storage = nullptr;
     load({2});
-    StarsParam::currentID = 0;
+    StarsParam::classState().currentID = 0;
     EXPECT_TRUE(StarsParam::starFound(1));
     EXPECT_EQ(StarsParam::starsFound(), 1);
     world.platform.storage = world.storage;
@@ -203,9 +203,9 @@ TEST_F(StarsTest, TheConfigurationLoadsTheProgressWhileItReadsTheScreens) {
         "<screen id=\"0\" stars=\"2\"><cutscene/></screen><screen id=\"1\" stars=\"1\"><cutscene/></screen>"
         "<screen id=\"2\" stars=\"1\"><cutscene/></screen>";
     readConfig(p);
-    EXPECT_EQ(StarsParam::allStars, (std::vector<std::vector<int>>{{0, 1}, {1}, {0}}));
-    EXPECT_EQ(StarsParam::totalStarsToFind, 4);
-    EXPECT_EQ(StarsParam::totalStarsFound, 2);
+    EXPECT_EQ(StarsParam::classState().allStars, (std::vector<std::vector<int>>{{0, 1}, {1}, {0}}));
+    EXPECT_EQ(StarsParam::classState().totalStarsToFind, 4);
+    EXPECT_EQ(StarsParam::classState().totalStarsFound, 2);
 }
 
 }  // namespace

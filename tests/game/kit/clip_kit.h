@@ -150,12 +150,12 @@ class FakeSound : public rt::Tracked {
 class ClipKitTest : public KitTest {
   protected:
     ClipKitTest() {
-        tovina::FPSParams::max = 30;
-        tovina::FPSParams::min = 30;
-        tovina::Star::starClass = nullptr;
-        tovina::CoreButton::propagateEventsDefault = false;
+        tovina::FPSParams::classState().max = 30;
+        tovina::FPSParams::classState().min = 30;
+        tovina::Star::classState().starClass = nullptr;
+        tovina::CoreButton::classState().propagateEventsDefault = false;
     }
-    ~ClipKitTest() override { tovina::Star::starClass = nullptr; }
+    ~ClipKitTest() override { tovina::Star::classState().starClass = nullptr; }
 
     static tovina::GameDispatcher& bus() { return tovina::GameDispatcher::getInstance(); }
 

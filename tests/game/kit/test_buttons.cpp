@@ -48,7 +48,8 @@ class ButtonTest : public ClipKitTest {
         holder = rt::make<rt::Sprite>();
         stage().addChild(holder);
         holder->addEventListener(GameButtonEvent::BUTTON_CLICKED, [this](rt::Event&) { ++seen.events; });
-        holder->addEventListener(tovina::InteractiveParams::DOWN, [this](rt::Event&) { ++seen.presses; });
+        holder->addEventListener(tovina::InteractiveParams::classState().DOWN,
+                                 [this](rt::Event&) { ++seen.presses; });
     }
 
     template <class B>

@@ -46,14 +46,14 @@ class FakeUpdater : public IUpdatable {
 class ParallaxTest : public kit_test::KitTest {
   protected:
     ParallaxTest() {
-        DeviceDetectUtils::isDesktop = true;
+        DeviceDetectUtils::classState().isDesktop = true;
         setScreen(1024, 768);
         FrameTicker::getInstance().setStage(stage());
     }
 
     void setScreen(int w, int h) {
-        ScreenSize::width = w;
-        ScreenSize::height = h;
+        ScreenSize::classState().width = w;
+        ScreenSize::classState().height = h;
         ScreenSize::update();
         stage().resizeScreen(w, h);
     }
@@ -83,7 +83,7 @@ TEST_F(ParallaxTest, PointerSettlesShortOfTheDesktopLimit) {
     struct Case {
         const char* what;
         int width;
-        int state;
+        GameState state;
         double pointerShare;  // of the screen width
         std::size_t updates;
         double settle;
@@ -99,7 +99,7 @@ TEST_F(ParallaxTest, PointerSettlesShortOfTheDesktopLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setScreen(c.width, 768);
-        GameStates::currentState = c.state;
+        GameStates::classState().currentState = c.state;
         make();
         ASSERT_TRUE(GameModel::getInstance().simulateAccelerometer);
         FakeUpdater updater;
@@ -126,7 +126,7 @@ TEST_F(ParallaxTest, PointSequenceClimbsByMoreThanAPixelEachTime) {
 }
 
 TEST_F(ParallaxTest, OtherDevicesUseTheRecordsLimit) {
-    DeviceDetectUtils::isDesktop = false;
+    DeviceDetectUtils::classState().isDesktop = false;
     make();
     FakeUpdater updater;
     updater.vo->shiftMax = {60, 0};
@@ -138,7 +138,7 @@ TEST_F(ParallaxTest, OtherDevicesUseTheRecordsLimit) {
 }
 
 TEST_F(ParallaxTest, RealAccelerometerFollowsItsReadings) {
-    DeviceDetectUtils::isDesktop = false;
+    DeviceDetectUtils::classState().isDesktop = false;
     make(true);
     EXPECT_FALSE(GameModel::getInstance().simulateAccelerometer);
     EXPECT_EQ(acc->accelerometer(), scripted);
@@ -164,7 +164,7 @@ TEST_F(ParallaxTest, RealAccelerometerFollowsItsReadings) {
 }
 
 TEST_F(ParallaxTest, TiltRatioKeepsFiveDecimalsBeforeDividing) {
-    DeviceDetectUtils::isDesktop = false;
+    DeviceDetectUtils::classState().isDesktop = false;
     struct Case {
         double filtered;  // after one frame: 0.15 of the reading
         double x;
@@ -188,7 +188,7 @@ TEST_F(ParallaxTest, TiltRatioKeepsFiveDecimalsBeforeDividing) {
 }
 
 TEST_F(ParallaxTest, OnePixelThreshold) {
-    DeviceDetectUtils::isDesktop = false;
+    DeviceDetectUtils::classState().isDesktop = false;
     struct Case {
         double offsetX, offsetY;  // of the updater's point from the target
         bool updated;
@@ -237,7 +237,7 @@ TEST_F(ParallaxTest, ZeroFullShiftTiltNeverDividesByZero) {
 }
 
 TEST_F(ParallaxTest, KeyboardMovesThePointer20PixelsAFrameUpToTheEdge) {
-    AccController::useKeyboard = true;
+    AccController::classState().useKeyboard = true;
     make();
     FakeUpdater updater;
     acc->addUpdater(&updater);
@@ -265,7 +265,7 @@ TEST_F(ParallaxTest, KeyboardMovesThePointer20PixelsAFrameUpToTheEdge) {
 }
 
 TEST_F(ParallaxTest, KeyboardRestPointIsTheMiddleOfTheVisibleAreaOnWideScreens) {
-    AccController::useKeyboard = true;
+    AccController::classState().useKeyboard = true;
     setScreen(1366, 768);  // margin 107: the pointer moves over [0, 1152]
     make();
     FakeUpdater updater;
@@ -288,7 +288,7 @@ TEST_F(ParallaxTest, KeyboardRestPointIsTheMiddleOfTheVisibleAreaOnWideScreens) 
 }
 
 TEST_F(ParallaxTest, KeysAreWatchedOnlyWhileOn) {
-    AccController::useKeyboard = true;
+    AccController::classState().useKeyboard = true;
     make();
     stage().keyDown(rt::Keys::RIGHT);
     stage().keyUp(rt::Keys::RIGHT);

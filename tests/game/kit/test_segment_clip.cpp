@@ -86,7 +86,7 @@ TEST_F(SegmentClipTest, PlayFrameFollowsTheLookupChain) {
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.what);
         setLanguage(c.locale, false);
-        FPSParams::max = c.fps;
+        FPSParams::classState().max = c.fps;
         auto clip = segments(c.labels);
         clip->autoplay = false;
         stage().addChild(clip);
@@ -199,7 +199,7 @@ TEST_F(SegmentClipTest, FpsChangeOnTheBusRecomputesTheDefault) {
     clip->autoplay = false;
     stage().addChild(clip);
     EXPECT_EQ(clip->currentFrame(), 3);
-    FPSParams::max = 60;
+    FPSParams::classState().max = 60;
     GameEvent fps(GameEvent::FPS_CHANGED);
     bus().dispatchEvent(fps);
     EXPECT_EQ(clip->defaultSegment()->frame, 7);
@@ -225,15 +225,15 @@ TEST_F(SegmentClipTest, ClipMadeBeforeTheConfigurationTakesTheRateWhenItJoins) {
     };
     for (const StageRateCase& c : cases) {
         SCOPED_TRACE(c.what);
-        FPSParams::max = -1;
+        FPSParams::classState().max = -1;
         auto clip = segments({{"fps30", 3}, {"fps60", 7}});
         clip->autoplay = false;
         EXPECT_TRUE(clip->takeFpsFromStage);
         EXPECT_FALSE(clip->defaultSegment().has_value());
         stage().setFrameRate(c.stageRate);
-        FPSParams::max = c.configuredBeforeJoin;
+        FPSParams::classState().max = c.configuredBeforeJoin;
         stage().addChild(clip);
-        EXPECT_EQ(FPSParams::max, c.expectMax);
+        EXPECT_EQ(FPSParams::classState().max, c.expectMax);
         EXPECT_EQ(clip->currentFrame(), c.expectRest);
         EXPECT_TRUE(clip->takeFpsFromStage);
         stage().removeChild(clip);
@@ -275,7 +275,7 @@ TEST_F(SegmentClipTest, BusSubscriptionsLastOnlyWhileOnTheDisplay) {
     stage().removeChild(clip);
     EXPECT_FALSE(bus().hasEventListener(GameEvent::FPS_CHANGED));
     EXPECT_FALSE(bus().hasEventListener(GameEvent::LANGUAGE_CHANGED));
-    FPSParams::max = 60;
+    FPSParams::classState().max = 60;
     GameEvent fps(GameEvent::FPS_CHANGED);
     bus().dispatchEvent(fps);
     EXPECT_EQ(clip->defaultSegment()->frame, 3);
@@ -343,7 +343,7 @@ TEST_F(SegmentClipTest, LanguageClipShowsTheFrameOfTheLocale) {
 }
 
 TEST_F(SegmentClipTest, StoppableClipIsStoppedAndPlayedWithTheScreen) {
-    tovina::MovieClipController::stopAtAdd = true;
+    tovina::MovieClipController::classState().stopAtAdd = true;
     auto clip = build<tovina::StoppableClip>(timeline(10));
     EXPECT_FALSE(clip->isPlaying());
     EXPECT_EQ(tovina::MovieClipController::count(), 1);

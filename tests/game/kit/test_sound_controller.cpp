@@ -96,7 +96,7 @@ constexpr const char* kLongFiles[] = {
 class SoundTest : public KitTest {
   protected:
     SoundTest() : model(GameModel::getInstance()), bus(GameDispatcher::getInstance()) {
-        SoundElement::defaultStartTime = 0;
+        SoundElement::classState().defaultStartTime = 0;
         platform.audio = rt::makeRecordingAudio(files->str());
         tovina::testing::DocParts parts;
         parts.sounds = kSounds;
@@ -584,12 +584,12 @@ TEST_F(SoundTest, ToStringListsThePlayingElements) {
 }
 
 TEST_F(SoundTest, DefaultStartTimeIsTheOffsetOfAZeroStart) {
-    SoundElement::defaultStartTime = 0.3;
+    SoundElement::classState().defaultStartTime = 0.3;
     auto el = controller->playSound("plain");
     runtime.runDue();
     runtime.advance(kLength - 300 + 10);
     EXPECT_TRUE(controller->soundsPlaying().empty());
-    SoundElement::defaultStartTime = 0;
+    SoundElement::classState().defaultStartTime = 0;
 }
 
 // ---- property test ---------------------------------------------------------------------------

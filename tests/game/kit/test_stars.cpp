@@ -30,15 +30,15 @@ constexpr const char* kRoot = "com.zubri.tovina.demo";
 class StarTest : public ClipKitTest {
   protected:
     StarTest() {
-        tovina::ExternalLinks::SO_URI = kRoot;
+        tovina::ExternalLinks::classState().SO_URI = kRoot;
         StarsParam::init(3);
         StarsParam::addStarsVector(0, 3);
         StarsParam::addStarsVector(1, 0);
         StarsParam::addStarsVector(2, 2);
         StarsParam::starsVectorsAdded();
-        StarsParam::currentID = 0;
-        StarsParam::isDemo = true;
-        Star::starClass = [] {
+        StarsParam::classState().currentID = 0;
+        StarsParam::classState().isDemo = true;
+        Star::classState().starClass = [] {
             auto b = build<TheStarButton>(timeline(46, {{"remove", 31}}));
             paint(*b);
             return std::static_pointer_cast<CoreTapButton>(b);
@@ -47,7 +47,8 @@ class StarTest : public ClipKitTest {
         screen->setX(100);
         screen->setY(100);
         stage().addChild(screen);
-        screen->addEventListener(tovina::InteractiveParams::DOWN, [this](rt::Event&) { ++screenPresses; });
+        screen->addEventListener(tovina::InteractiveParams::classState().DOWN,
+                                 [this](rt::Event&) { ++screenPresses; });
         // Stands in for the screen controller: records the find.
         bus().addEventListener(StarEvent::STAR_SELECTED, [this](rt::Event& e) {
             int id = static_cast<StarEvent&>(e).id;
@@ -181,7 +182,7 @@ TEST_F(StarTest, ResetLetsAStandingButtonPlayOnAndAllowsANewPress) {
 TEST_F(StarTest, DemoOnlyStarShowsOnlyInTheDemo) {
     for (bool demo : {false, true}) {
         SCOPED_TRACE(demo);
-        StarsParam::isDemo = demo;
+        StarsParam::classState().isDemo = demo;
         auto s = placed("s2_demo");
         EXPECT_EQ(s->visible(), demo);
         EXPECT_EQ(bool(s->button()), demo);
@@ -190,7 +191,7 @@ TEST_F(StarTest, DemoOnlyStarShowsOnlyInTheDemo) {
 }
 
 TEST_F(StarTest, NumberBeyondTheScreensTableDoesNothing) {
-    StarsParam::currentID = 2;  // two stars
+    StarsParam::classState().currentID = 2;  // two stars
     auto s = placed("s2");
     EXPECT_FALSE(s->button());
     EXPECT_TRUE(s->tmp());
@@ -198,7 +199,7 @@ TEST_F(StarTest, NumberBeyondTheScreensTableDoesNothing) {
     s->starClicked();
     EXPECT_TRUE(selected.empty());
 
-    StarsParam::currentID = 7;  // no table at all
+    StarsParam::classState().currentID = 7;  // no table at all
     auto other = placed("s0");
     EXPECT_FALSE(other->button());
     other->starClicked();
@@ -206,7 +207,7 @@ TEST_F(StarTest, NumberBeyondTheScreensTableDoesNothing) {
 }
 
 TEST_F(StarTest, WithoutAStarClassTheStarKeepsItsPlaceholder) {
-    Star::starClass = nullptr;
+    Star::classState().starClass = nullptr;
     auto s = placed("s0");
     EXPECT_FALSE(s->button());
     EXPECT_TRUE(s->tmp());
@@ -308,7 +309,7 @@ TEST_F(StarTest, ArtworkSymbolsAreMadeByTheKitClasses) {
     EXPECT_EQ(button->totalFrames(), 46);
     EXPECT_TRUE(space.instantiateAs<tovina::StarsBar>("StarsBar")->slot(2));
 
-    Star::starClass = TheStarButton::fromLibrary;
+    Star::classState().starClass = TheStarButton::fromLibrary;
     auto layer = space.instantiateAs<rt::Sprite>("layer");
     ASSERT_TRUE(layer);
     auto s = layer->child<Star>("s2");

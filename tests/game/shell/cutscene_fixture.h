@@ -152,12 +152,12 @@ class ShellTest : public kit_test::KitTest {
 
     ShellTest() : model(GameModel::getInstance()), bus(GameDispatcher::getInstance()) {
         KitClasses::registerAll();
-        ScreenSize::width = 1366;  // a wide screen: marginX 107
-        ScreenSize::height = 768;
+        ScreenSize::classState().width = 1366;  // a wide screen: marginX 107
+        ScreenSize::classState().height = 768;
         ScreenSize::update();
         LanguageModel::getInstance().language = LanguageModel::LANGUAGE_PL;
-        FPSParams::min = 30;
-        FPSParams::max = 30;
+        FPSParams::classState().min = 30;
+        FPSParams::classState().max = 30;
 
         std::string error;
         auto movie = rt::parseMovie(kLibrary, "library.tvm", &error);

@@ -79,8 +79,8 @@ class ShellUiTest : public kit_test::KitTest {
         tovina::testing::DocParts parts;
         parts.screens = tovina::testing::screensOf(tovina::GameModel::SCREEN_SLOTS);
         model.config = tovina::testing::readConfig(parts, tovina::GameModel::SCREEN_SLOTS);
-        tovina::FPSParams::min = 30;
-        tovina::FPSParams::max = 30;
+        tovina::FPSParams::classState().min = 30;
+        tovina::FPSParams::classState().max = 30;
         setScreenSize(1024, 768);
 
         model.containers = rt::makeNamed<rt::Sprite>("containers");
@@ -88,8 +88,8 @@ class ShellUiTest : public kit_test::KitTest {
     }
 
     static void setScreenSize(int w, int h) {
-        tovina::ScreenSize::width = w;
-        tovina::ScreenSize::height = h;
+        tovina::ScreenSize::classState().width = w;
+        tovina::ScreenSize::classState().height = h;
         tovina::ScreenSize::update();
     }
 

@@ -204,7 +204,12 @@ class World {
     bool bootToTitle(double maxMs = 60000) {
         boot();
         return advanceUntil(
-            [this] { return (root->state() == 2 || root->state() == 3) && !root->introCover(); }, maxMs);
+            [this] {
+                return (root->state() == tovina::GameStates::MENU ||
+                        root->state() == tovina::GameStates::SCREEN) &&
+                       !root->introCover();
+            },
+            maxMs);
     }
 
     std::vector<Record> of(const std::string& kind) const {

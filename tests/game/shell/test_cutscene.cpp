@@ -274,7 +274,7 @@ TEST_F(CutsceneTest, TheSparkleStandsAtThePressInCutsceneCoordinatesOnlyOnTheDes
     openShown(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
-        DeviceDetectUtils::device = c.device;
+        DeviceDetectUtils::classState().device = c.device;
         press(300.7, 600.2);
         auto sparkle = cutscene->getChildAt(cutscene->numChildren() - 1);
         ASSERT_TRUE(std::dynamic_pointer_cast<CutsceneBlink>(sparkle));

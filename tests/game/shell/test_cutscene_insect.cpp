@@ -72,7 +72,7 @@ TEST_F(InsectTest, TheFilesFollowTheRunningFrameRate) {
     writeInsect("01_mucha", {Leg{}}, 60);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
-        FPSParams::max = c.rate;
+        FPSParams::classState().max = c.rate;
         inits = 0;
         make();
         EXPECT_EQ(insect->insectName(), c.name);

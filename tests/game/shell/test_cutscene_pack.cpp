@@ -22,6 +22,7 @@
 #include "game/model/GameModel.h"
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
+#include "game/pack_root.h"
 #include "game/params/FPSParams.h"
 #include "game/utils/XmlDocument.h"
 #include "game/view/KitClasses.h"
@@ -38,13 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tovina;
 
-std::string packRoot() {
-    const char* b = std::getenv("TOVINA_BUILD_DIR");
-    if (!b) return "";
-    fs::path p = fs::path(b) / "pack";
-    std::error_code ec;
-    return fs::exists(p / "assets" / "all_demo.tvm", ec) ? p.string() : "";
-}
+std::string packRoot() { return pack_test::generatedPackRoot(); }
 
 class CutscenePackTest : public kit_test::KitTest {
   protected:
@@ -54,12 +49,12 @@ class CutscenePackTest : public kit_test::KitTest {
         platform.assetRoot = root;
         platform.audio = rt::makeRecordingAudio(root);
         KitClasses::registerAll();
-        ScreenSize::width = 1366;
-        ScreenSize::height = 768;
+        ScreenSize::classState().width = 1366;
+        ScreenSize::classState().height = 768;
         ScreenSize::update();
         LanguageModel::getInstance().language = LanguageModel::LANGUAGE_PL;
-        FPSParams::min = 24;
-        FPSParams::max = 30;
+        FPSParams::classState().min = 24;
+        FPSParams::classState().max = 30;
 
         std::string error;
         auto document = XmlDocument::parse(EmbeddedConfig::text(), &error);

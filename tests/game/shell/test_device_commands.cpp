@@ -167,7 +167,7 @@ TEST_F(DeviceCommandsTest, CleaningASheetHandsTheNoticesBackToTheirEarlierListen
 TEST_F(DeviceCommandsTest, UnknownAndUnhandledCommandsDoNothing) {
     for (const char* command :
          {"closeAlert", "rateAlert", "showcaseRedirect", "twitterRedirect", "fbRedirect", "nonsense"}) {
-        android->execute(command, {}, nullptr, {GameParams::APP_ID_GRIBBLE});
+        android->execute(command, {}, nullptr, {GameParams::classState().APP_ID_GRIBBLE});
         EXPECT_FALSE(gate()) << command;
     }
     EXPECT_TRUE(log.of("dialog").empty());
@@ -309,19 +309,19 @@ TEST_F(DeviceCommandsTest, WithoutTheGatesArtworkNoLinkOpens) {
 TEST_F(DeviceCommandsTest, IOSLinksComeFromTheSettings) {
     auto ios = std::make_shared<DeviceController_iOS>();
     model.setDeviceTypeController(ios);
-    GameParams::STORE_URL_PREFIX = "market://details?id=";
-    GameParams::REVIEW_URL_PREFIX = "market://details?id=";
+    GameParams::classState().STORE_URL_PREFIX = "market://details?id=";
+    GameParams::classState().REVIEW_URL_PREFIX = "market://details?id=";
     struct Case {
         const char* command;
         std::vector<std::string> args;
         std::string url;  // "" : nothing opens
     };
     const Case cases[] = {
-        {"storeRedirect", {}, "market://details?id=" + GameParams::APP_ID},
-        {"rateRedirect", {}, "market://details?id=" + GameParams::APP_DEMO_ID},
+        {"storeRedirect", {}, "market://details?id=" + GameParams::classState().APP_ID},
+        {"rateRedirect", {}, "market://details?id=" + GameParams::classState().APP_DEMO_ID},
         {"showcaseRedirect",
-         {GameParams::APP_ID_LARKWOOD},
-         "market://details?id=" + GameParams::APP_ID_LARKWOOD},
+         {GameParams::classState().APP_ID_LARKWOOD},
+         "market://details?id=" + GameParams::classState().APP_ID_LARKWOOD},
         {"showcaseRedirect", {"evil.example/../x"}, ""},
         {"twitterRedirect", {}, ExternalLinks::TWITTER_URL},
         {"fbRedirect", {}, ExternalLinks::FACEBOOK_URL},

@@ -58,7 +58,7 @@ class ExternalScreensTest : public kit_test::KitTest {
         if (!rt::ClassSpace::isProgramClass(HookScreen::CLASS_NAME))
             rt::ClassSpace::registerProgramClass<HookScreen>(HookScreen::CLASS_NAME);
         FrameController::getInstance().init(stage());
-        ScreenSize::width = 1366;
+        ScreenSize::classState().width = 1366;
         ScreenSize::update();
         model.game_1 = GameModel::classByName(HookScreen::CLASS_NAME);
         stage().addChild(layer);

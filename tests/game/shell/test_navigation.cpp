@@ -43,9 +43,9 @@ class NavigationTest : public nav_test::ShellUiTest {
         bar->init(model, bus);
     }
     // As the shell does it: the state changes, then the bar is told.
-    void layOut(int state, int screen = 0) {
+    void layOut(GameState state, int screen = 0) {
         model.config->setScreenIndex(screen);
-        GameStates::currentState = state;
+        GameStates::classState().currentState = state;
         bar->updateState();
     }
     void settle() { runtime.advance(300); }
@@ -79,7 +79,8 @@ void expectAt(const rt::DisplayObject& o, rt::Point p, const std::string& what) 
 TEST_F(NavigationTest, EachStateShowsItsButtonsAtTheirEndPoints) {
     struct Case {
         const char* what;
-        int state, screen;
+        GameState state;
+        int screen;
         std::set<std::string> shown;
     };
     const Case cases[] = {
@@ -152,10 +153,11 @@ TEST_F(NavigationTest, OneLinearGroupSlidesInAndOutAndTakesOutWhatIsHidden) {
 
 TEST_F(NavigationTest, StartUpStatesMoveNothingAndARepeatedStateIsIgnored) {
     makeBar();
-    for (int state : {GameStates::PREINIT, GameStates::INTRO, GameStates::OPTIONS, GameStates::CREDITS}) {
+    for (GameState state :
+         {GameStates::PREINIT, GameStates::INTRO, GameStates::OPTIONS, GameStates::CREDITS}) {
         layOut(state);
         settle();
-        EXPECT_TRUE(shown().empty()) << state;
+        EXPECT_TRUE(shown().empty()) << int(state);
         EXPECT_EQ(bar->currentState(), state);
     }
     layOut(GameStates::SCREEN, 3);
@@ -167,7 +169,7 @@ TEST_F(NavigationTest, StartUpStatesMoveNothingAndARepeatedStateIsIgnored) {
 
 TEST_F(NavigationTest, UpdateNavStateOnTheBusLaysTheBarOut) {
     makeBar();
-    GameStates::currentState = GameStates::INDEX;
+    GameStates::classState().currentState = GameStates::INDEX;
     GameEvent update(GameEvent::UPDATE_NAVIGATION_STATE);
     bus.dispatchEvent(update);
     settle();
@@ -406,10 +408,10 @@ TEST_F(NavigationTest, TestModeButtonTogglesTheRunningFrameRate) {
         int before, after;
     };
     for (const Step& s : {Step{30, 60}, Step{60, 30}, Step{24, 60}}) {
-        FPSParams::max = s.before;
+        FPSParams::classState().max = s.before;
         clearLog();
         tapCentre(*button);
-        EXPECT_EQ(FPSParams::max, s.after);
+        EXPECT_EQ(FPSParams::classState().max, s.after);
         EXPECT_EQ(stage().frameRate(), s.after);
         EXPECT_EQ(busTypes(), (std::vector<std::string>{"fps"}));
     }

@@ -69,12 +69,12 @@ class Overlays : public ::testing::Test {
     bool settled(double maxMs = 20000) {
         return w.advanceUntil(
             [&] {
-                const int s = w.root->state();
+                const tovina::GameState s = w.root->state();
                 return !w.root->navigationBlocked() && (s == GameStates::MENU || s == GameStates::SCREEN);
             },
             maxMs);
     }
-    bool inState(int state, double maxMs = 5000) {
+    bool inState(tovina::GameState state, double maxMs = 5000) {
         return w.advanceUntil([&] { return w.root->state() == state && !w.root->navigationBlocked(); },
                               maxMs);
     }

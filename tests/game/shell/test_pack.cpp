@@ -25,14 +25,19 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
+#include "game/pack_root.h"
+#include "game/scenes/Catalogue.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/utils/XmlDocument.h"
 #include "game/view/ExternalClip.h"
 #include "game/view/KitClasses.h"
 #include "game/view/ScreenCore.h"
+#include "game/view/buttons/TwoFrameButton.h"
 #include "game/view/components/LectorClipCore.h"
 #include "game/view/components/ScreenIndex.h"
 #include "game/view/components/Star.h"
+#include "game/view/screens/screen_00/CreditsButton_00.h"
+#include "game/view/screens/screen_00/StartButton.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/trace.h"
@@ -51,13 +56,7 @@ namespace fs = std::filesystem;
 using tovina::ConfigVO;
 using tovina::LanguageModel;
 
-std::string packRoot() {
-    const char* b = std::getenv("TOVINA_BUILD_DIR");
-    if (!b) return "";
-    fs::path p = fs::path(b) / "pack";
-    std::error_code ec;
-    return fs::exists(p / "assets" / "all_demo.tvm", ec) ? p.string() : "";
-}
+std::string packRoot() { return pack_test::generatedPackRoot(); }
 
 std::string movieFile(const std::string& stem) { return stem + "." + rt::kMovieExtension; }
 
@@ -78,6 +77,21 @@ struct Insect {
 const Insect kInsects[] = {{"01_mucha", 282, 600}, {"02_mucha2", 205, 409}, {"03_patyczak", 282, 564},
                            {"04_cma", 142, 284},   {"05_zuk", 205, 410},    {"06_slimak", 348, 696},
                            {"07_motyl", 194, 388}};
+
+// Classes of the screens' own code, which the pack places before that code registers them.
+const std::set<std::string> kScreenCodeClasses = {
+    "GameScreen_00", "GameScreen_02", "GameScreen_03",    "GameScreen_20_Demo", "TitleButton_00",
+    "PlanDomek",     "Banka_02",      "TwoStateLayer_03", "FirstStarText_00"};
+
+// The screen root whose artwork places a catalogue row's class: the screen of its table (the
+// insects of screen 2's table stand on the frogs game), or a layer row's screen column.
+std::string screenRootOf(const tovina::ClipRow& row) {
+    std::string nn = row.screen;
+    if (nn.empty() && row.file.rfind("screen_", 0) == 0) nn = row.file.substr(7, row.file.find('.') - 7);
+    if (row.className.rfind("s2a_", 0) == 0) return kFrogsClass;
+    auto it = kScreenClasses.find(nn.empty() ? -1 : std::stoi(nn));
+    return it == kScreenClasses.end() ? "" : it->second;
+}
 
 class PackTest : public ::testing::Test {
   protected:
@@ -221,6 +235,54 @@ class PackTest : public ::testing::Test {
         return out;
     }
 
+    // Builds each screen of the edition as the shell does (the screen controller over the class
+    // space, with the record's extra assets) and hands it over once it is ready.
+    void forEachBuiltScreen(const std::function<void(int slot, tovina::ScreenController&)>& check) {
+        using namespace tovina;
+        KitClasses::registerAll();
+        ScreenCore::registerClasses();
+        ExternalClip::registerClasses();
+        ScreenSize::update();
+        GameModel& model = GameModel::getInstance();
+        GameDispatcher& bus = GameDispatcher::getInstance();
+        model.config = config;
+        std::vector<ClassRef> list(21);
+        for (auto& [slot, name] : kScreenClasses) list[std::size_t(slot)] = GameModel::classByName(name);
+        model.setScreensList(list);
+        rt::Stage& stage = runtime.stage();
+        FrameTicker::getInstance().setStage(stage);
+        FrameController::getInstance().init(stage);
+        model.soundController = std::make_shared<SoundController>(bus, model);
+        model.lectorController = std::make_shared<LectorController>(bus, model);
+        model.accController = std::make_shared<AccController>();
+        model.accController->init(stage);
+        {
+            auto layer = rt::make<rt::Sprite>(), bar = rt::make<rt::Sprite>();
+            stage.addChild(layer);
+            stage.addChild(bar);
+            auto controller = std::make_shared<ScreenController>(bus);
+            for (auto& [slot, name] : kScreenClasses) {
+                SCOPED_TRACE(name);
+                config->setScreenIndex(slot);
+                StarsParam::classState().currentID = slot;
+                int ready = 0;
+                controller->onScreenReady = [&] { ++ready; };
+                controller->init(config->currentScreen, layer, bar, 0);
+                for (int frame = 0; frame < 120 && !ready; ++frame) {
+                    runtime.runDue();
+                    runtime.stepFrame();
+                }
+                EXPECT_EQ(ready, 1);
+                if (ready) check(slot, *controller);
+                controller->dispose();
+            }
+            controller.reset();
+        }
+        model.accController.reset();
+        model.lectorController.reset();
+        model.soundController.reset();
+    }
+
     rt::Runtime runtime{1024, 768, true};
     std::string root;
     rt::Platform platform;
@@ -317,7 +379,9 @@ TEST_F(PackTest, ChildrenThatScreenCodeAndTheConfigurationNameExist) {
     for (const char* layer : {"bg", "warstwa_01", "warstwa_02", "warstwa_03"}) {
         const rt::Placement* p = childAtFrameOne("GameScreen_03_i2", layer);
         ASSERT_TRUE(p) << layer;
-        EXPECT_EQ(classOf(p->symbol), "TwoStateLayer_03") << layer;
+        // The layer's class, or the base kind of its catalogue class.
+        const tovina::ClipRow* row = tovina::Catalogue::row(classOf(p->symbol));
+        EXPECT_EQ(row ? row->baseKind : classOf(p->symbol), "TwoStateLayer_03") << layer;
         EXPECT_EQ(timeline(p->symbol).totalFrames, 2) << layer;
     }
     EXPECT_EQ(
@@ -556,73 +620,193 @@ TEST_F(PackTest, SegmentClipsCarryTheDefaultSegmentOfEachLanguageAndRate) {
     EXPECT_GT(clips, 0);
 }
 
+// The catalogue in the pack: each row's class stands on its screen with a timeline its scripts fit
+// (length, segments beginning on the frames after the repeats, the labels the segment lookup asks
+// for), every class the story screens place has a row, the layer clips hold their declared children,
+// and every sound a row requests is configured in its group.
+TEST_F(PackTest, EveryCatalogueClassStandsOnItsScreenWithATimelineItsScriptsFit) {
+    using tovina::ClipAction;
+    using K = ClipAction::Kind;
+    ASSERT_FALSE(tovina::Catalogue::rows().empty());
+    for (const tovina::ClipRow* row : tovina::Catalogue::rows()) {
+        SCOPED_TRACE(row->where() + ": " + row->className);
+        const std::string screen = screenRootOf(*row);
+        ASSERT_FALSE(screen.empty());
+        std::set<std::string> symbols;
+        walk(screen, [&](const rt::Placement& p) {
+            if (classOf(p.symbol) == row->className) symbols.insert(p.symbol);
+        });
+        ASSERT_FALSE(symbols.empty()) << "not placed on " << screen;
+        for (const std::string& sym : symbols) {
+            const rt::Timeline& t = timeline(sym);
+            EXPECT_GE(t.totalFrames,
+                      std::max(row->lastScriptedFrame(), row->baseKind == "TwoFrameButton" ? 2 : 1));
+            const std::vector<int> ends = row->framesWith(K::Repeat);
+            if (ends.empty()) continue;
+            // A segment begins on frame 1 and after each repeat, on a frame with a segment label.
+            std::vector<int> starts{1};
+            for (std::size_t k = 0; k + 1 < ends.size(); ++k) starts.push_back(ends[k] + 1);
+            for (int start : starts) {
+                bool labelled = false;
+                for (const rt::FrameLabel& l : t.labels)
+                    labelled |=
+                        l.frame == start && (l.name.rfind("fps", 0) == 0 || l.name.rfind("en_fps", 0) == 0);
+                EXPECT_TRUE(labelled) << sym << ": no segment label on frame " << start;
+            }
+            // The default segment of each language and rate; the talk clips' variants 1 and 2.
+            std::vector<std::string> wanted;
+            const bool variants = ends.size() == 12;
+            for (const char* prefix : {"", "en_"})
+                for (const char* rate : {"30", "60"})
+                    for (const char* v : {"", "_1", "_2"})
+                        if (!*v || variants) wanted.push_back(std::string(prefix) + "fps" + rate + v);
+            for (const std::string& label : wanted) EXPECT_TRUE(hasLabel(sym, label)) << sym << ": " << label;
+        }
+        // The declared children, by name and class.
+        for (const tovina::ClipChild& c : row->children) {
+            const std::string sym = *symbols.begin();
+            const rt::Placement* found = nullptr;
+            for (const rt::Placement& p : timeline(sym).placements)
+                if (p.name == c.name) found = &p;
+            ASSERT_TRUE(found) << sym << " holds no " << c.name;
+            if (c.className.empty())
+                EXPECT_EQ(classOf(found->symbol), "") << c.name << " is a plain clip";
+            else
+                EXPECT_TRUE(found->symbol == c.className || classOf(found->symbol) == c.className)
+                    << c.name << ": " << found->symbol;
+        }
+        // The sounds it requests, in their groups; a talk sound in a character group, three files.
+        for (const tovina::ClipFrameScript& script : row->scripts)
+            for (const ClipAction& a : script.actions) {
+                std::vector<std::pair<std::string, std::string>> wanted;
+                const std::string tapGroup = row->tapSounds ? row->tapSounds->group : "default";
+                if (a.kind == K::Sound) wanted.emplace_back("default", a.name);
+                if (a.kind == K::Register) wanted.emplace_back(a.group.empty() ? "default" : a.group, a.name);
+                if (a.kind == K::SoundName) wanted.emplace_back(tapGroup, a.name);
+                if (a.kind == K::SoundList)
+                    for (const std::string& n : a.names) wanted.emplace_back(tapGroup, n);
+                for (auto& [group, name] : wanted) {
+                    if (name.empty()) continue;
+                    auto vo = config->getSoundVO(group, name);
+                    ASSERT_TRUE(vo) << group << "/" << name;
+                    if (group == "default") continue;
+                    EXPECT_EQ(config->soundGroups.at(group)->group, "characters") << group;
+                    ASSERT_TRUE(vo->urls.at(0)) << group << "/" << name;
+                    EXPECT_EQ(vo->urls.at(0)->size(), 3u) << group << "/" << name;
+                }
+            }
+    }
+
+    // Every class the story screens place has a row, a program class, or comes with a screen's code.
+    tovina::KitClasses::registerAll();
+    tovina::ScreenCore::registerClasses();
+    tovina::ExternalClip::registerClasses();
+    tovina::StartButton::registerClass();
+    tovina::CreditsButton_00::registerClass();
+    for (auto& [slot, name] : kScreenClasses)
+        walk(name, [&](const rt::Placement& p) {
+            const std::string cls = classOf(p.symbol);
+            if (cls.empty() || tovina::Catalogue::row(cls) || rt::ClassSpace::isProgramClass(cls)) return;
+            EXPECT_TRUE(kScreenCodeClasses.count(cls)) << name << ": " << p.name << " has class " << cls;
+        });
+}
+
+// On each story screen built as the shell builds it, every catalogue button of the screen stands
+// inside the design area, above the navigation bar, and a tap on its centre reaches it; screen 3's
+// day clips once its layers show the day, made afresh when they show the night again.
+TEST_F(PackTest, EveryCatalogueButtonIsTappableOnItsOwn) {
+    using namespace tovina;
+    rt::Stage& stage = runtime.stage();
+    forEachBuiltScreen([&](int slot, ScreenController& controller) {
+        std::set<std::string> seen;
+        std::map<std::string, const void*> instances;
+        auto check = [&] {
+            std::function<void(rt::DisplayObject&)> visit = [&](rt::DisplayObject& o) {
+                auto* clip = dynamic_cast<ICatalogueClip*>(&o);
+                if (clip && dynamic_cast<CoreButton*>(&o)) {
+                    const std::string& cls = clip->catalogueRow().className;
+                    seen.insert(cls);
+                    instances[cls] = &o;
+                    const rt::Rect b = o.getBounds(&stage);
+                    EXPECT_GE(b.x, 0) << cls;
+                    EXPECT_LE(b.x + b.width, 1024) << cls;
+                    EXPECT_GE(b.y, 0) << cls;
+                    EXPECT_LE(b.y + b.height, 668) << cls << ": under the navigation bar";
+                    rt::DisplayObject* hit = stage.pick({b.x + b.width / 2, b.y + b.height / 2});
+                    while (hit && hit != &o) hit = hit->parent();
+                    EXPECT_EQ(hit, &o)
+                        << cls << ": a tap on its centre reaches " << (hit ? hit->name() : "nothing");
+                }
+                if (auto* box = dynamic_cast<rt::DisplayObjectContainer*>(&o))
+                    for (auto& c : box->children()) visit(*c);
+            };
+            visit(*controller.screenContainer());
+        };
+        check();
+        if (slot == 3) {
+            // Night and day: the front layer's two frames.
+            std::function<std::shared_ptr<rt::DisplayObject>(const rt::DisplayObjectContainer&)> find =
+                [&](const rt::DisplayObjectContainer& box) -> std::shared_ptr<rt::DisplayObject> {
+                if (auto c = box.getChildByName("warstwa_03")) return c;
+                for (auto& c : box.children())
+                    if (auto* inner = dynamic_cast<const rt::DisplayObjectContainer*>(c.get()))
+                        if (auto found = find(*inner)) return found;
+                return nullptr;
+            };
+            auto layer = std::dynamic_pointer_cast<rt::MovieClip>(find(*controller.screenContainer()));
+            ASSERT_TRUE(layer);
+            auto nightToggle =
+                std::dynamic_pointer_cast<TwoFrameButton>(layer->getChildByName("s03_swiatlo1"));
+            ASSERT_TRUE(nightToggle);
+            nightToggle->showState(2);
+            const void* before = nightToggle.get();
+            nightToggle.reset();
+            layer->gotoAndStop(2);
+            EXPECT_FALSE(layer->getChildByName("s03_swiatlo1"));
+            check();
+            layer->gotoAndStop(1);
+            auto again = std::dynamic_pointer_cast<TwoFrameButton>(layer->getChildByName("s03_swiatlo1"));
+            ASSERT_TRUE(again);
+            EXPECT_NE(again.get(), before);
+            EXPECT_EQ(again->state(), 1u);
+            EXPECT_EQ(again->currentFrame(), 1);
+        }
+        // Every button row of the screen's table stood there.
+        const std::string root = kScreenClasses.at(slot);
+        for (const ClipRow* row : Catalogue::rows())
+            if (row->file.rfind("screen_", 0) == 0 && screenRootOf(*row) == root) {
+                EXPECT_TRUE(seen.count(row->className)) << row->className << " is not on screen " << slot;
+            }
+    });
+}
+
 // Each screen of the pack built the way the shell builds it: the screen controller over the
 // class space, with the record's extra assets.
 TEST_F(PackTest, EveryScreenBuildsToReadyWithItsAssetsLayersAndStars) {
     using namespace tovina;
-    KitClasses::registerAll();
-    ScreenCore::registerClasses();
-    ExternalClip::registerClasses();
-    ScreenSize::update();
-    GameModel& model = GameModel::getInstance();
-    GameDispatcher& bus = GameDispatcher::getInstance();
-    model.config = config;
-    std::vector<ClassRef> list(21);
-    for (auto& [slot, name] : kScreenClasses) list[std::size_t(slot)] = GameModel::classByName(name);
-    model.setScreensList(list);
-    rt::Stage& stage = runtime.stage();
-    FrameTicker::getInstance().setStage(stage);
-    FrameController::getInstance().init(stage);
-    model.soundController = std::make_shared<SoundController>(bus, model);
-    model.lectorController = std::make_shared<LectorController>(bus, model);
-    model.accController = std::make_shared<AccController>();
-    model.accController->init(stage);
-    {
-        auto layer = rt::make<rt::Sprite>(), bar = rt::make<rt::Sprite>();
-        stage.addChild(layer);
-        stage.addChild(bar);
-        auto controller = std::make_shared<ScreenController>(bus);
-        for (auto& [slot, name] : kScreenClasses) {
-            SCOPED_TRACE(name);
-            config->setScreenIndex(slot);
-            StarsParam::currentID = slot;
-            int ready = 0;
-            controller->onScreenReady = [&] { ++ready; };
-            controller->init(config->currentScreen, layer, bar, 0);
-            for (int frame = 0; frame < 120 && !ready; ++frame) {
-                runtime.runDue();
-                runtime.stepFrame();
+    forEachBuiltScreen([&](int slot, ScreenController& controller) {
+        const rt::DisplayObjectContainer& built = *controller.screenContainer();
+        std::set<int> stars;
+        int placeholders = 0;
+        std::function<void(const rt::DisplayObject&)> visit = [&](const rt::DisplayObject& o) {
+            if (auto* star = dynamic_cast<const Star*>(&o)) stars.insert(star->starID);
+            if (auto* ex = dynamic_cast<const ExternalClip*>(&o)) {
+                ++placeholders;
+                EXPECT_GT(ex->numChildren(), 0) << o.name() << " shows nothing";
             }
-            ASSERT_EQ(ready, 1);
-
-            const rt::DisplayObjectContainer& built = *controller->screenContainer();
-            std::set<int> stars;
-            int placeholders = 0;
-            std::function<void(const rt::DisplayObject&)> visit = [&](const rt::DisplayObject& o) {
-                if (auto* star = dynamic_cast<const Star*>(&o)) stars.insert(star->starID);
-                if (auto* ex = dynamic_cast<const ExternalClip*>(&o)) {
-                    ++placeholders;
-                    EXPECT_GT(ex->numChildren(), 0) << o.name() << " shows nothing";
-                }
-                if (auto* box = dynamic_cast<const rt::DisplayObjectContainer*>(&o))
-                    for (auto& c : box->children()) visit(*c);
-            };
-            visit(built);
-            EXPECT_EQ(placeholders > 0, !config->currentScreen->toload.empty());
-            for (int id = 0; id < config->currentScreen->stars; ++id)
-                EXPECT_TRUE(stars.count(id)) << "star " << id;
-            if (slot >= 1 && slot <= 7) {
-                EXPECT_EQ(controller->layers().size(), 3u);
-            }
-            EXPECT_EQ(controller->starsBar() != nullptr, config->currentScreen->stars > 0);
-            EXPECT_EQ(controller->lector() != nullptr, config->currentScreen->lectorAutoPlay);
-            controller->dispose();
+            if (auto* box = dynamic_cast<const rt::DisplayObjectContainer*>(&o))
+                for (auto& c : box->children()) visit(*c);
+        };
+        visit(built);
+        EXPECT_EQ(placeholders > 0, !config->currentScreen->toload.empty());
+        for (int id = 0; id < config->currentScreen->stars; ++id)
+            EXPECT_TRUE(stars.count(id)) << "star " << id;
+        if (slot >= 1 && slot <= 7) {
+            EXPECT_EQ(controller.layers().size(), 3u);
         }
-        controller.reset();
-    }
-    model.accController.reset();
-    model.lectorController.reset();
-    model.soundController.reset();
+        EXPECT_EQ(controller.starsBar() != nullptr, config->currentScreen->stars > 0);
+        EXPECT_EQ(controller.lector() != nullptr, config->currentScreen->lectorAutoPlay);
+    });
 }
 
 }  // namespace

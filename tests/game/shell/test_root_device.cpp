@@ -333,7 +333,7 @@ TEST(Keys, MenuAndSearchToggleTheIndexBackExitsOnlyOnTheTitle) {
     World w;
     ASSERT_TRUE(w.bootToTitle());
     ASSERT_EQ(w.root->state(), GameStates::MENU);
-    auto settled = [&](int state) {
+    auto settled = [&](tovina::GameState state) {
         return w.advanceUntil([&] { return w.root->state() == state && !w.root->navigationBlocked(); },
                               10000);
     };

@@ -36,7 +36,7 @@ class Flow : public ::testing::Test {
     bool settle(double maxMs = 20000) {
         return w.advanceUntil(
             [&] {
-                const int s = w.root->state();
+                const tovina::GameState s = w.root->state();
                 return !w.root->navigationBlocked() && (s == GameStates::MENU || s == GameStates::SCREEN);
             },
             maxMs);
@@ -64,7 +64,7 @@ TEST_F(Flow, StartUpWritesTheStatesInOrderAndTheBusIsDeafUntilTheIntroEnds) {
     EXPECT_EQ(writes[0].fields, (nlohmann::json{{"from", 0}, {"to", 0}}));
     EXPECT_EQ(writes[1].fields, (nlohmann::json{{"from", 0}, {"to", 1}}));
     EXPECT_EQ(writes[2].fields, (nlohmann::json{{"from", 1}, {"to", 2}}));
-    EXPECT_EQ(w.stage().frameRate(), tovina::FPSParams::max);
+    EXPECT_EQ(w.stage().frameRate(), tovina::FPSParams::classState().max);
     EXPECT_EQ(w.root->intro(), nullptr) << "the intro is released at its end";
     // The layers, bottom to top: story screen, star bar, cutscene, navigation bar.
     auto& layers = *GameModel::getInstance().containers;

@@ -51,8 +51,8 @@ TEST_P(RandomInput, NoCrashAndStarProgressNeverLost) {
     int bestFound = 0;
     std::int64_t bestStored = 0;
     auto check = [&] {
-        ASSERT_GE(tovina::StarsParam::totalStarsFound, bestFound) << "found stars went back";
-        bestFound = tovina::StarsParam::totalStarsFound;
+        ASSERT_GE(tovina::StarsParam::classState().totalStarsFound, bestFound) << "found stars went back";
+        bestFound = tovina::StarsParam::classState().totalStarsFound;
         const auto stored = storedTotal(w);
         ASSERT_GE(stored, bestStored) << "stored stars went back";
         bestStored = stored;
@@ -64,7 +64,7 @@ TEST_P(RandomInput, NoCrashAndStarProgressNeverLost) {
         const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
         if (std::getenv("TOVINA_RANDOM_LOG") && w.runtime.now() > std::atof(std::getenv("TOVINA_RANDOM_LOG")))
             std::fprintf(stderr, "t %.0f pick %d state %d records %zu\n", w.runtime.now(), pick,
-                         w.root->state(), w.records.size());
+                         int(w.root->state()), w.records.size());
         if (pick < 45) {  // tap, on a button half of the time
             auto p = point();
             std::vector<rt::Point> targets;
@@ -110,7 +110,7 @@ TEST_P(RandomInput, NoCrashAndStarProgressNeverLost) {
     }
     if (std::getenv("TOVINA_RANDOM_MS"))
         std::printf("records %zu frames %llu state %d screens %zu\n", w.records.size(),
-                    (unsigned long long)w.runtime.frameCount(), w.root->state(),
+                    (unsigned long long)w.runtime.frameCount(), int(w.root->state()),
                     w.matching("state", {{"to", 3}}).size());
     if (std::getenv("TOVINA_RANDOM_DUMP"))
         for (std::size_t i = std::size_t(0); i < w.records.size(); ++i)
@@ -118,7 +118,7 @@ TEST_P(RandomInput, NoCrashAndStarProgressNeverLost) {
                         w.records[i].fields.dump().c_str());
     // Left alone, the application settles: no transition is left hanging.
     EXPECT_TRUE(w.advanceUntil([&] { return !w.root->navigationBlocked(); }, 30000))
-        << "navigation still blocked in state " << w.root->state();
+        << "navigation still blocked in state " << int(w.root->state());
     EXPECT_TRUE(w.root->supported());
 }
 

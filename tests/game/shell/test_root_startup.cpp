@@ -246,8 +246,8 @@ TEST_P(ConfigSize, ShowAllAndTheBlackFrame) {
     World w(sized(c.w, c.h));
     w.boot();
     ASSERT_TRUE(w.advanceUntil([&] { return w.traceLine("+ ANDROID INIT") != nullptr; }, 10000));
-    EXPECT_EQ(ScreenSize::width, c.sizeW);
-    EXPECT_EQ(ScreenSize::height, c.sizeH);
+    EXPECT_EQ(ScreenSize::classState().width, c.sizeW);
+    EXPECT_EQ(ScreenSize::classState().height, c.sizeH);
     auto& stage = w.stage();
     EXPECT_EQ(stage.scaleMode(), rt::ScaleMode::ShowAll);
     EXPECT_EQ(stage.stageWidth(), c.designW);

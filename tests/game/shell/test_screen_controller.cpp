@@ -64,6 +64,7 @@ class HookScreen : public ScreenCore {
     }
     rt::DisplayObjectContainer* parentNow() const { return screenParent(); }
     void sendInited() { inited(); }
+    rt::Subscriptions& subs() { return _subs; }
 
     std::shared_ptr<rt::MovieClip> anim;
 
@@ -193,7 +194,7 @@ class ScreenControllerTest : public kit_test::KitTest {
     // As the shell does it: the screen becomes current, then the controller builds it.
     void build(int index) {
         model.config->setScreenIndex(index);
-        StarsParam::currentID = index;
+        StarsParam::classState().currentID = index;
         controller->onScreenReady = [this] {
             ++ready;
             readyFrame = runtime.frameCount();
@@ -542,8 +543,8 @@ TEST_F(ScreenControllerTest, DisposeWithNothingHeldStillNotifies) {
 }
 
 TEST_F(ScreenControllerTest, TheSnapshotStandsWhereTheScreenWas) {
-    ScreenSize::width = 1366;
-    ScreenSize::height = 768;
+    ScreenSize::classState().width = 1366;
+    ScreenSize::classState().height = 768;
     ScreenSize::update();
     const double px = ScreenSize::position().x;
     ASSERT_GT(px, 0);
@@ -623,7 +624,7 @@ TEST_F(ScreenControllerTest, AStarIsRecordedOnceWithItsSoundAndTheBarAnimation) 
     runtime.runDue();
     EXPECT_EQ(played("star.mp3"), 1);
     EXPECT_FALSE(bar->slot(0)->isPlaying());
-    EXPECT_EQ(StarsParam::totalStarsFound, 1);
+    EXPECT_EQ(StarsParam::classState().totalStarsFound, 1);
 
     // A new star while the bar is not in its layer still sounds.
     barLayer->removeChild(bar);
@@ -757,8 +758,8 @@ TEST_F(ScreenControllerTest, NarrationNames) {
 }
 
 TEST_F(ScreenControllerTest, TheNarratorClipGoesOnTopAtTheLeftEdge) {
-    ScreenSize::width = 1366;
-    ScreenSize::height = 768;
+    ScreenSize::classState().width = 1366;
+    ScreenSize::classState().height = 768;
     ScreenSize::update();
     build(0);
     auto lector = controller->lector();
@@ -841,10 +842,10 @@ TEST_F(ExtraAssetsTest, PlaceholdersTakeTheirAssetsAndAFailedOneStaysEmpty) {
 }
 
 TEST_F(ExtraAssetsTest, AssetAddressesTakeThePrefix) {
-    ScreenController::assetsURL = "pre/";
+    ScreenController::classState().assetsURL = "pre/";
     build(2);
     runtime.runDue();
-    ScreenController::assetsURL.clear();
+    ScreenController::classState().assetsURL.clear();
     int failed = 0;
     for (auto& r : log.of("trace"))
         failed += r.fields.value("msg", "").find("pre/assets/external/2/") != std::string::npos;
@@ -896,8 +897,19 @@ TEST(ScreenCoreTest, HooksOfTheBaseClass) {
     }
     EXPECT_FALSE(screen->parentNow());  // that container has gone
     screen->setScreenParent(screen.get());
+    // What the screen holds in its set ends with its dispose.
+    int heard = 0, queued = 0;
+    auto& fc = FrameController::getInstance();
+    fc.init(runtime.stage());
+    screen->subs().add(GameDispatcher::getInstance().listen("x", [&](rt::Event&) { ++heard; }));
+    fc.nextFrame(screen->subs(), [&] { ++queued; });
     screen->ScreenCore::dispose();
     EXPECT_FALSE(screen->parentNow());
+    rt::Event e("x");
+    GameDispatcher::getInstance().dispatchEvent(e);
+    runtime.stepFrame();
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(queued, 0);
 }
 
 }  // namespace

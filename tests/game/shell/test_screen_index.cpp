@@ -119,7 +119,7 @@ class ScreenIndexTest : public kit_test::KitTest {
 
     // Marks the first `n` stars of `screen` found.
     void findStars(int screen, int n) {
-        StarsParam::currentID = screen;
+        StarsParam::classState().currentID = screen;
         for (int i = 0; i < n; ++i) StarsParam::starFound(i);
     }
 
@@ -261,7 +261,7 @@ TEST_F(ScreenIndexTest, TapsMapToEntriesWithSharedEdgesToTheLeftAndUpperThumbnai
 }
 
 TEST_F(ScreenIndexTest, OnAWideScreenTheGridIsInDesignCoordinates) {
-    ScreenSize::width = 1366;
+    ScreenSize::classState().width = 1366;
     ScreenSize::update();  // the design area starts at stage x 171
     auto index = open(0);
     EXPECT_EQ(index->image()->x(), 683 - 576);
@@ -497,7 +497,7 @@ TEST_F(ScreenIndexTest, ResetStarsClearsTheSlotsAndTheButtonSlidesAway) {
     const auto before = mark();
     device->lastResult();
     EXPECT_EQ(bus_(before), Strings{"resetStars"});
-    EXPECT_EQ(StarsParam::totalStarsFound, 0);
+    EXPECT_EQ(StarsParam::classState().totalStarsFound, 0);
     EXPECT_NE(pixel(*index, int(slot.x), int(slot.y)), foundLook);
     EXPECT_EQ(
         pixel(*index, int(slot.x), int(slot.y)),

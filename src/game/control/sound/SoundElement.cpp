@@ -1,4 +1,5 @@
 #include "game/control/sound/SoundElement.h"
+#include "game/model/AppContext.h"
 
 #include <algorithm>
 
@@ -16,6 +17,8 @@ bool usesAssetsURL(const std::string& group, const std::string& groupClass) {
 
 }  // namespace
 
+SoundElement::ClassState& SoundElement::classState() { return AppContext::current().get<ClassState>(); }
+
 SoundElement::SoundElement(bool autoplay_) : autoplay(autoplay_) {}
 
 SoundElement::~SoundElement() {
@@ -30,7 +33,7 @@ void SoundElement::load(const std::shared_ptr<SoundVO>& vo) {
     const std::string groupClass = group ? group->group : "";
 
     std::string url;
-    if (usesAssetsURL(groupName, groupClass)) url += ConfigVO::assetsURL;
+    if (usesAssetsURL(groupName, groupClass)) url += ConfigVO::classState().assetsURL;
     if (const auto& config = GameModel::getInstance().config) url += config->soundFolderURL;
     url += vo->nextFullURL();
     if (url == url_) return;
@@ -84,7 +87,7 @@ void SoundElement::play(ElementCallback onComplete, double startMs) {
         channel->stop();
         channel.reset();
     }
-    double offset = startMs == 0 ? defaultStartTime * 1000 : startMs;
+    double offset = startMs == 0 ? classState().defaultStartTime * 1000 : startMs;
     double volume = startSilent_ ? 0 : transform.value_or(soundVO->params.volume);
     startSilent_ = false;
     if (onComplete) onSoundComplete = std::move(onComplete);

@@ -27,8 +27,12 @@ class SoundElement : public rt::Tracked, public std::enable_shared_from_this<Sou
     static constexpr const char* TWEEN_OUT = "tweenOut";  // to silence
     static constexpr double MIN_VOLUME = 0.25;            // the floor of changeVolumeBy
     static constexpr double FADE_STEP_MS = 1000.0 / 30;   // fades set the channel this often
-    // Start offset in seconds used when a play asks for offset 0.
-    static inline double defaultStartTime = 0;
+    // The class-level values, one set per application context.
+    struct ClassState {
+        // Start offset in seconds used when a play asks for offset 0.
+        double defaultStartTime = 0;
+    };
+    static ClassState& classState();
 
     explicit SoundElement(bool autoplay = true);
     ~SoundElement() override;

@@ -16,7 +16,7 @@ void ClickAndHold::listenForPress(bool on) {
     if (!downType_.empty()) removeEventListener(downType_, this, kSlotDown);
     downType_.clear();
     if (!on || destroyed()) return;
-    downType_ = InteractiveParams::DOWN;
+    downType_ = InteractiveParams::classState().DOWN;
     addEventListener(downType_, [this](rt::Event& e) { onTouchBegin(e); },
                      {.owner = this, .slot = kSlotDown});
 }
@@ -27,8 +27,8 @@ void ClickAndHold::listenForEnd(bool on) {
     upType_.clear();
     rollOutType_.clear();
     if (!on || destroyed()) return;
-    upType_ = InteractiveParams::UP;
-    rollOutType_ = InteractiveParams::ROLL_OUT;
+    upType_ = InteractiveParams::classState().UP;
+    rollOutType_ = InteractiveParams::classState().ROLL_OUT;
     addEventListener(upType_, [this](rt::Event& e) { onTouchEnd(e); }, {.owner = this, .slot = kSlotUp});
     addEventListener(rollOutType_, [this](rt::Event& e) { onTouchEnd(e); },
                      {.owner = this, .slot = kSlotRollOut});

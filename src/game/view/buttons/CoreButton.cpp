@@ -1,4 +1,5 @@
 #include "game/view/buttons/CoreButton.h"
+#include "game/model/AppContext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +9,9 @@
 
 namespace tovina {
 
-CoreButton::CoreButton() : propagateEvents(propagateEventsDefault) { autoplay = false; }
+CoreButton::ClassState& CoreButton::classState() { return AppContext::current().get<ClassState>(); }
+
+CoreButton::CoreButton() : propagateEvents(classState().propagateEventsDefault) { autoplay = false; }
 
 void CoreButton::setActive(bool value) {
     dispatch = value;

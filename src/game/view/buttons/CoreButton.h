@@ -16,8 +16,12 @@ class CoreButton : public MultiFPSMovieClip {
   public:
     CoreButton();
 
-    // Copied into `propagateEvents` at construction.
-    static inline bool propagateEventsDefault = false;
+    // The class-level values, one set per application context.
+    struct ClassState {
+        // Copied into `propagateEvents` at construction.
+        bool propagateEventsDefault = false;
+    };
+    static ClassState& classState();
     // Either switch lets the press and release that the button handles travel on to its ancestors.
     bool propagateEvents;
     bool bubbles = false;

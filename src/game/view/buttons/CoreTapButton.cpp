@@ -29,8 +29,8 @@ void CoreTapButton::setEnabled(bool value) {
 void CoreTapButton::addEvents() {
     if (destroyed()) return;
     removeEvents();
-    downType_ = InteractiveParams::DOWN;
-    upType_ = InteractiveParams::UP;
+    downType_ = InteractiveParams::classState().DOWN;
+    upType_ = InteractiveParams::classState().UP;
     addEventListener(downType_, [this](rt::Event& e) { onTap(e); }, {.owner = this, .slot = kSlotDown});
     addEventListener(upType_, [this](rt::Event& e) { onUp(e); }, {.owner = this, .slot = kSlotUp});
 }

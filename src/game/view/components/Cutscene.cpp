@@ -193,7 +193,7 @@ void Cutscene::tweenInComplete() {
         _lectorTimer.cancel();
         _lectorTimer.start(NARRATION_DELAY, [this] { sendSound(_vo->lectorName, SoundController::LECTOR); });
     }
-    _pressType = InteractiveParams::DOWN;
+    _pressType = InteractiveParams::classState().DOWN;
     addEventListener(_pressType, [this](rt::Event& e) { onPress(e); }, {.owner = this, .slot = PRESS});
 }
 
@@ -201,7 +201,7 @@ void Cutscene::onPress(rt::Event& e) {
     auto* press = dynamic_cast<rt::MouseEvent*>(&e);
     if (!press) return;
     rt::Point at{std::trunc(press->stageX), std::trunc(press->stageY)};
-    if (DeviceDetectUtils::device == DeviceDetectUtils::DESKTOP) at = globalToLocal(at);
+    if (DeviceDetectUtils::classState().device == DeviceDetectUtils::DESKTOP) at = globalToLocal(at);
     if (auto blink = TheCutsceneBlink::fromLibrary()) {
         blink->setX(at.x);
         blink->setY(at.y);

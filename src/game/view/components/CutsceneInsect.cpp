@@ -39,7 +39,7 @@ void CutsceneInsect::init(int index, const std::string& name,
                           std::optional<rt::Point> offset) {
     if (_state == State::Disposed) return;
     _index = index;
-    _insectName = "insekt_" + name + "_" + std::to_string(FPSParams::max);
+    _insectName = "insekt_" + name + "_" + std::to_string(FPSParams::classState().max);
     _target = target;
     _offset = offset;
     if (!_clipLoader) _clipLoader = std::make_unique<rt::Loader>(loaderSpace());
@@ -144,8 +144,8 @@ void CutsceneInsect::play(bool resume) {
     _state = State::Moving;
     if (!_listeningPress) {
         _listeningPress = true;
-        _container->addEventListener(InteractiveParams::DOWN, [this](rt::Event& e) { onPress(e); },
-                                     {.owner = this, .slot = PRESS});
+        _container->addEventListener(InteractiveParams::classState().DOWN,
+                                     [this](rt::Event& e) { onPress(e); }, {.owner = this, .slot = PRESS});
     }
 }
 
@@ -176,13 +176,13 @@ void CutsceneInsect::onPress(rt::Event& e) {
         auto st = std::static_pointer_cast<rt::Stage>(stage->shared_from_this());
         _releaseStage = st;
         auto release = [this](rt::Event&) { onRelease(); };
-        st->addEventListener(InteractiveParams::UP, release, {.owner = this, .slot = RELEASE});
+        st->addEventListener(InteractiveParams::classState().UP, release, {.owner = this, .slot = RELEASE});
         // Seen first, even when the object under the pointer keeps its release to itself.
-        st->addEventListener(InteractiveParams::UP, release,
+        st->addEventListener(InteractiveParams::classState().UP, release,
                              {.owner = this, .slot = RELEASE_CAPTURE, .useCapture = true});
     }
-    _container->addEventListener(InteractiveParams::ROLL_OUT, [this](rt::Event&) { onRelease(); },
-                                 {.owner = this, .slot = ROLL_OUT});
+    _container->addEventListener(InteractiveParams::classState().ROLL_OUT,
+                                 [this](rt::Event&) { onRelease(); }, {.owner = this, .slot = ROLL_OUT});
     sendSound(GameSoundEvent::PLAY_SOUND);
 }
 
@@ -197,11 +197,11 @@ void CutsceneInsect::onRelease() {
 
 void CutsceneInsect::endHoldListeners() {
     if (auto st = _releaseStage.lock()) {
-        st->removeEventListener(InteractiveParams::UP, this, RELEASE);
-        st->removeEventListener(InteractiveParams::UP, this, RELEASE_CAPTURE, true);
+        st->removeEventListener(InteractiveParams::classState().UP, this, RELEASE);
+        st->removeEventListener(InteractiveParams::classState().UP, this, RELEASE_CAPTURE, true);
     }
     _releaseStage.reset();
-    if (_container) _container->removeEventListener(InteractiveParams::ROLL_OUT, this, ROLL_OUT);
+    if (_container) _container->removeEventListener(InteractiveParams::classState().ROLL_OUT, this, ROLL_OUT);
 }
 
 void CutsceneInsect::sendSound(const char* type) {
@@ -231,7 +231,7 @@ void CutsceneInsect::stop() {
         _insectClip->gotoAndStop(1);
     }
     _player->pause();
-    _container->removeEventListener(InteractiveParams::DOWN, this, PRESS);
+    _container->removeEventListener(InteractiveParams::classState().DOWN, this, PRESS);
     _listeningPress = false;
     _insectClip->stop();
     _frozenFrom = State::Moving;

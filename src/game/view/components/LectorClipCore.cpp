@@ -17,7 +17,7 @@ LectorClipCore::~LectorClipCore() = default;
 
 void LectorClipCore::listen() {
     dymek_mc = child<rt::MovieClip>("dymek_mc");
-    _tapType = InteractiveParams::TAP;
+    _tapType = InteractiveParams::classState().TAP;
     addEventListener(_tapType, [this](rt::Event& e) { onClick(e); }, {.owner = this});
 }
 

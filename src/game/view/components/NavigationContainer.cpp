@@ -69,7 +69,7 @@ NavigationContainer::NavigationContainer() = default;
 
 NavigationContainer::~NavigationContainer() {
     AppContext* context = AppContext::currentOrNull();
-    if (_dispatcher && context && context->existing<GameDispatcher>("GameDispatcher") == _dispatcher)
+    if (_dispatcher && context && context->find<GameDispatcher>() == _dispatcher)
         _dispatcher->removeListenersOf(this);
 }
 
@@ -198,9 +198,9 @@ void NavigationContainer::init(GameModel& model, GameDispatcher& dispatcher, boo
     if (ScreenSize::isWideScreen()) loadMargins();
 }
 
-void NavigationContainer::updateState() { setState(GameStates::currentState); }
+void NavigationContainer::updateState() { setState(GameStates::classState().currentState); }
 
-void NavigationContainer::setState(int state) {
+void NavigationContainer::setState(GameState state) {
     if (state == _currentState) return;
     _currentState = state;
     if (!_model) return;
@@ -382,9 +382,9 @@ void NavigationContainer::storeHandler() {
 }
 
 void NavigationContainer::fpsHandler() {
-    FPSParams::max = FPSParams::max == 60 ? 30 : 60;
+    FPSParams::classState().max = FPSParams::classState().max == 60 ? 30 : 60;
     rt::Stage* s = stage() ? stage() : _model->stage();
-    if (s) s->setFrameRate(FPSParams::max);
+    if (s) s->setFrameRate(FPSParams::classState().max);
     GameEvent e(GameEvent::FPS_CHANGED);
     _dispatcher->dispatchEvent(e);
 }

@@ -9,6 +9,7 @@
 // a small button toggles the running frame rate.
 #include <memory>
 
+#include "game/params/GameStates.h"
 #include "game/view/buttons/SimpleTouchButton.h"
 #include "runtime/core/display.h"
 #include "runtime/tween/tweens.h"
@@ -65,10 +66,10 @@ class NavigationContainer : public rt::Sprite {
     const std::shared_ptr<SimpleTouchButton>& testModeButton() const { return _testModeButton; }
     const std::shared_ptr<rt::Sprite>& marginsContainer() const { return _marginsContainer; }
     const std::shared_ptr<rt::Shape>& blackBars() const { return _blackBars; }
-    int currentState() const { return _currentState; }
+    GameState currentState() const { return _currentState; }
 
   private:
-    void setState(int state);
+    void setState(GameState state);
     void updateButtons();
     void placeStartStoreButton();
     void placeScreenStoreButton();
@@ -93,7 +94,7 @@ class NavigationContainer : public rt::Sprite {
     std::shared_ptr<SimpleTouchButton> _appstoreStartButton;
     std::unique_ptr<rt::LoadQueue> _marginsQueue;
     std::shared_ptr<rt::Sprite> _marginsContainer;
-    int _currentState = 0;
+    GameState _currentState = GameState::PREINIT;
     rt::GroupId _navtween = rt::GroupId::None;
 
     std::shared_ptr<SimpleTouchButton> _testModeButton;

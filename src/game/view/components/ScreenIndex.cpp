@@ -222,8 +222,8 @@ void ScreenIndex::stampStars() {
     if (!_image || !_image->bitmapData()) return;
     rt::BitmapData& picture = *_image->bitmapData();
     const auto strip = starStripPicture();
-    const auto& all = StarsParam::allStars;
-    const auto& found = StarsParam::starsFoundPerScreen;
+    const auto& all = StarsParam::classState().allStars;
+    const auto& found = StarsParam::classState().starsFoundPerScreen;
     const std::size_t screens = std::min(all.size(), STARS_X.size() / SLOTS_PER_SCREEN);
     for (std::size_t i = 0; i < screens; ++i) {
         if (all[i].empty()) continue;
@@ -273,7 +273,7 @@ void ScreenIndex::placeButtons() {
     }
     if (!_closeButton && (_closeButton = makeButton<CoreTapButton>(CLOSE_BUTTON, CLOSE_OFFSET)))
         _closeButton->onTapFunction = on(&ScreenIndex::closeHandler);
-    if (!_resetStarsButton && StarsParam::totalStarsFound > 0 &&
+    if (!_resetStarsButton && StarsParam::classState().totalStarsFound > 0 &&
         (_resetStarsButton = makeButton<CoreTapButton>(RESET_STARS_BUTTON, RESET_STARS_OFFSET)))
         _resetStarsButton->onUpFunction = on(&ScreenIndex::resetStarsHandler);
     if (!_appstoreScreenButton &&
@@ -362,7 +362,7 @@ void ScreenIndex::removeButtons() {
 
 void ScreenIndex::addTapListener() {
     removeTapListener();
-    _tapType = InteractiveParams::TAP;
+    _tapType = InteractiveParams::classState().TAP;
     addEventListener(_tapType, [this](rt::Event& e) { onTap(e); }, {.owner = this, .slot = kSlotTap});
 }
 

@@ -15,6 +15,8 @@ constexpr int kSlotLeave = 142;
 constexpr int kSlotReset = 143;
 }  // namespace
 
+Star::ClassState& Star::classState() { return AppContext::current().get<ClassState>(); }
+
 Star::Star(int id) {
     const std::string& n = name();
     if (id != -1) {
@@ -46,7 +48,7 @@ void Star::listenForReset(bool on) {
     if (!listening_) return;
     listening_ = false;
     if (AppContext* ctx = AppContext::currentOrNull())
-        if (auto* d = ctx->existing<GameDispatcher>("GameDispatcher"))
+        if (auto* d = ctx->find<GameDispatcher>())
             d->removeEventListener(StarEvent::RESET_STARS, this, kSlotReset);
 }
 
@@ -61,7 +63,7 @@ void Star::init(rt::Event*) {
     if (!inTable()) return;
     clicked_ = false;
     listenForReset(true);
-    if (onlyInDemo && !StarsParam::isDemo) {
+    if (onlyInDemo && !StarsParam::classState().isDemo) {
         setVisible(false);
         return;
     }
@@ -73,6 +75,7 @@ void Star::init(rt::Event*) {
         button_->play();
         return;
     }
+    const StarClass& starClass = classState().starClass;
     if (!starClass) return;
     if (auto placeholder = tmp()) removeChild(placeholder.get());
     std::shared_ptr<CoreTapButton> b = starClass();

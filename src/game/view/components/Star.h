@@ -17,9 +17,13 @@ class CoreTapButton;
 class Star : public rt::Sprite, public IDisposable {
   public:
     // The star button to spawn: a CoreTapButton that is an IStarButton (the screen controller
-    // sets TheStarButton). Class-level.
+    // sets TheStarButton).
     using StarClass = std::function<std::shared_ptr<CoreTapButton>()>;
-    static inline StarClass starClass;
+    // The class-level values, one set per application context.
+    struct ClassState {
+        StarClass starClass;
+    };
+    static ClassState& classState();
 
     explicit Star(int id = -1);
     ~Star() override;

@@ -1,0 +1,9 @@
+#include "game/params/GameStates.h"
+
+#include "game/model/AppContext.h"
+
+namespace tovina {
+
+GameStates::ClassState& GameStates::classState() { return AppContext::current().get<ClassState>(); }
+
+}  // namespace tovina

@@ -1,0 +1,56 @@
+#pragma once
+// Shared pieces of the catalogue tests: every registration of catalogue base kinds the game makes,
+// and a class space whose symbols carry the timelines the tests give the classes.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/kit/clip_kit.h"
+#include "game/scenes/Catalogue.h"
+#include "game/view/KitClasses.h"
+#include "runtime/movie/class_space.h"
+#include "runtime/movie/movie_format.h"
+
+namespace catalogue_test {
+
+// Every call of the game that adds catalogue base kinds. A part of the game that adds a kind of its
+// own adds its registration call here, so that the tests see its rows registered.
+inline void registerEveryBaseKind() { tovina::KitClasses::registerAll(); }
+
+// Base kinds that the tables name and whose classes arrive with the screens' own code.
+inline const std::set<std::string> kPendingBaseKinds = {"FirstStarText_00", "TwoStateLayer_03"};
+
+class CatalogueTest : public kit_test::ClipKitTest {
+  protected:
+    CatalogueTest() { registerEveryBaseKind(); }
+
+    // A clip symbol of `frames` frames whose program class is `className`.
+    void addSymbol(const std::string& className, int frames, std::vector<rt::FrameLabel> labels = {}) {
+        rt::MovieData movie;
+        movie.file = "test.tvm";
+        rt::SymbolData s;
+        s.name = className;
+        s.className = className;
+        s.kind = rt::SymbolKind::Clip;
+        s.file = movie.file;
+        auto tl = std::make_shared<rt::Timeline>();
+        tl->totalFrames = frames;
+        tl->labels = std::move(labels);
+        s.timeline = tl;
+        movie.symbols.push_back(std::move(s));
+        space.add(std::move(movie), "");
+    }
+
+    // A finished instance (its frame-1 script run), as the runtime makes one for code.
+    template <class T = rt::MovieClip>
+    std::shared_ptr<T> make(const std::string& className, int frames,
+                            std::vector<rt::FrameLabel> labels = {}) {
+        addSymbol(className, frames, std::move(labels));
+        return space.instantiateAs<T>(className);
+    }
+
+    rt::ClassSpace space;
+};
+
+}  // namespace catalogue_test
