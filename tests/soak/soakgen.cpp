@@ -149,7 +149,8 @@ class Generator {
         } else if (pick < 44) {
             input("move " + point());
         } else if (pick < 46) {
-            input("key back");
+            // Back leaves the book on the title screen, which ends the run: not too often.
+            input(rng_.chance(40) ? "key back" : "key menu");
         } else if (pick < 51) {
             static const std::vector<std::string> keys = {
                 "menu", "search", "left", "right", "menu down", "search up", "32", "65 down", "65 up"};
