@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "runtime/core/file_read.h"
@@ -140,8 +141,9 @@ bool App::setUp(std::string& error) {
     platform_.storage = rt::makeFileStorage(resolveDataDir());
     platform_.audio =
         opt_.headless ? rt::makeRecordingAudio(platform_.assetRoot) : rt::makeMixerAudio(platform_.assetRoot);
-    platform_.dialogs =
-        opt_.headless ? rt::makeRecordingDialogs() : rt::makeMessageBoxDialogs(presenter_->window());
+    // The sheets are drawn over the stage in both modes, so a screenshot shows what a window shows.
+    sheets_ = rt::makeSheetDialogs(opt_.width, opt_.height);
+    platform_.dialogs = sheets_;
     rt::DeviceOptions dev;
     dev.facts = rt::deviceFactsFor(opt_.device).value_or(rt::DeviceFacts{});
     dev.facts.language = opt_.lang;
@@ -238,6 +240,7 @@ void App::tearDown() {
     if (runtime_) runtime_->setRenderHook({});
     if (rt::Platform::currentOrNull() == &platform_) rt::Platform::install(nullptr);
     platform_ = rt::Platform{};
+    sheets_.reset();
     trace_.close();  // while the runtime still tells the time of the last records
     runtime_.reset();
     presenter_.reset();
@@ -320,7 +323,8 @@ int App::runWindow() {
             }
         }
         SDL_Event e;
-        int waitMs = static_cast<int>(std::clamp(due, 0.0, 10.0));
+        // Up to the next due time, rounded up: a wait of 0 would spin until then.
+        int waitMs = static_cast<int>(std::ceil(std::clamp(due, 0.0, 10.0)));
         if (SDL_WaitEventTimeout(&e, waitMs)) {
             handleEvent(e);
             while (SDL_PollEvent(&e)) handleEvent(e);
@@ -330,7 +334,6 @@ int App::runWindow() {
 }
 
 void App::handleEvent(const SDL_Event& e) {
-    auto& stage = runtime_->stage();
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -338,7 +341,8 @@ void App::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    resizeScreen(e.window.data1, e.window.data2);
+                    // The device's screen keeps its size: the window shows it letterboxed.
+                    if (presenter_ && frame_) presenter_->present(*frame_);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
@@ -366,20 +370,23 @@ void App::handleEvent(const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                stage.pointerDown(e.button.x, e.button.y, 0);
+                screenPointer(PointerOp::Press, toScreen(e.button.x, e.button.y), 0);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                stage.pointerUp(e.button.x, e.button.y, 0);
+                screenPointer(PointerOp::Release, toScreen(e.button.x, e.button.y), 0);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) stage.pointerMove(e.motion.x, e.motion.y, 0);
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                screenPointer(PointerOp::Move, toScreen(e.motion.x, e.motion.y), 0);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-            double x = e.tfinger.x * stage.fullScreenWidth(), y = e.tfinger.y * stage.fullScreenHeight();
+            int ww = 0, wh = 0;
+            if (presenter_) presenter_->windowSize(ww, wh);
+            const rt::Point at = toScreen(e.tfinger.x * ww, e.tfinger.y * wh);
             auto it = fingers_.find(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 int id = 1;  // the lowest free one; the mouse is 0
@@ -389,14 +396,14 @@ void App::handleEvent(const SDL_Event& e) {
                 };
                 while (taken(id)) ++id;
                 fingers_[e.tfinger.fingerId] = id;
-                stage.pointerDown(x, y, id);
+                screenPointer(PointerOp::Press, at, id);
             } else if (it != fingers_.end()) {
                 int id = it->second;
                 if (e.type == SDL_FINGERUP) {
                     fingers_.erase(it);
-                    stage.pointerUp(x, y, id);
+                    screenPointer(PointerOp::Release, at, id);
                 } else {
-                    stage.pointerMove(x, y, id);
+                    screenPointer(PointerOp::Move, at, id);
                 }
             }
             break;
@@ -409,20 +416,46 @@ void App::handleEvent(const SDL_Event& e) {
 void App::renderFrame() {
     if (!frame_) return;
     auto& stage = runtime_->stage();
-    renderer_->renderStage(stage, *frame_);
-    if (presenter_) presenter_->present(*frame_);
+    const rt::DisplayObject* overlay = sheets_ ? sheets_->overlay() : nullptr;
+    // Only what changed is drawn again, over the last frame; nothing when nothing changed.
+    const auto changed = frames_.update(stage, overlay, frame_->width(), frame_->height());
+    if (!changed || changed->isEmpty()) return;
+    renderer_->renderStage(stage, *frame_, overlay, &*changed);
+    if (presenter_) presenter_->present(*frame_, &*changed);
+}
+
+rt::Point App::toScreen(double windowX, double windowY) const {
+    if (!presenter_ || !frame_) return {windowX, windowY};
+    return presenter_->letterbox(frame_->width(), frame_->height()).toFrame({windowX, windowY});
 }
 
 void App::resizeScreen(int w, int h) {
     auto& stage = runtime_->stage();
     if (w <= 0 || h <= 0 || (w == stage.fullScreenWidth() && h == stage.fullScreenHeight())) return;
     if (frame_) frame_ = std::make_shared<rt::BitmapData>(w, h, false, 0xFF000000);
+    frames_.reset();
+    if (sheets_) sheets_->setScreenSize(w, h);
     stage.resizeScreen(w, h);
 }
 
-void App::pointer(PointerOp op, rt::Point p, int id) {
+void App::screenPointer(PointerOp op, rt::Point d, int id) {
     auto& stage = runtime_->stage();
-    rt::Point d = stage.deviceTransform().apply(p);
+    // An open sheet takes every pointer, as a system sheet would.
+    if (sheets_) {
+        bool taken = false;
+        switch (op) {
+            case PointerOp::Press:
+                taken = sheets_->pointerDown(d);
+                break;
+            case PointerOp::Move:
+                taken = sheets_->pointerMove(d);
+                break;
+            case PointerOp::Release:
+                taken = sheets_->pointerUp(d);
+                break;
+        }
+        if (taken) return;
+    }
     switch (op) {
         case PointerOp::Press:
             stage.pointerDown(d.x, d.y, id);
@@ -436,8 +469,13 @@ void App::pointer(PointerOp op, rt::Point p, int id) {
     }
 }
 
+void App::pointer(PointerOp op, rt::Point p, int id) {
+    screenPointer(op, runtime_->stage().deviceTransform().apply(p), id);
+}
+
 void App::key(int code, bool down) {
     auto& stage = runtime_->stage();
+    if (sheets_ && sheets_->key(code, down)) return;
     if (!down) {
         stage.keyUp(code);
         return;
@@ -489,7 +527,7 @@ bool App::screenshot(const std::string& file, std::string& error) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     auto& stage = runtime_->stage();
     rt::BitmapData shot(stage.fullScreenWidth(), stage.fullScreenHeight(), false, 0xFF000000);
-    renderer_->renderStage(stage, shot);
+    renderer_->renderStage(stage, shot, sheets_ ? sheets_->overlay() : nullptr);
     std::string why;
     if (!rt::savePng(shot, path.string(), &why)) {
         error = "cannot write " + path.string() + ": " + why;

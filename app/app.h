@@ -8,6 +8,7 @@
 #include <string>
 
 #include "options.h"
+#include "runtime/render/renderer.h"
 #include "runtime/services/platform.h"
 #include "scene.h"
 #include "script_runner.h"
@@ -20,6 +21,7 @@ class Runtime;
 class BitmapData;
 class WindowPresenter;
 class Renderer;
+class SheetDialogs;
 }  // namespace rt
 
 namespace app {
@@ -51,6 +53,10 @@ class App : public ScriptHost {
     int afterScript(ScriptRunner::State s);
     void renderFrame();
     void resizeScreen(int w, int h);
+    // Pointer input in screen pixels: to the open sheet, else to the stage.
+    void screenPointer(PointerOp op, rt::Point screenPoint, int id);
+    // A window point in screen pixels, through the letterbox.
+    rt::Point toScreen(double windowX, double windowY) const;
     std::string resolveAssets() const;
     std::string resolveDataDir() const;
     bool checkAssets(const std::string& root, std::string& error) const;
@@ -72,6 +78,8 @@ class App : public ScriptHost {
     std::shared_ptr<rt::BitmapData> frame_;
     std::unique_ptr<rt::WindowPresenter> presenter_;
     std::unique_ptr<rt::Renderer> renderer_;
+    std::shared_ptr<rt::SheetDialogs> sheets_;
+    rt::FrameTracker frames_;  // what the next frame changes
     bool exitRequested_ = false;
     bool quit_ = false;
     bool active_ = true;

@@ -1,5 +1,7 @@
 #include "game_scene.h"
 
+#include "dev_route.h"
+
 #include "game/TovinaAndroidCore.h"
 #include "game/model/AppContext.h"
 #include "game/utils/RandomSource.h"
@@ -18,9 +20,11 @@ void GameScene::boot(AppContext& ctx) {
     context_ = std::make_unique<tovina::AppContext>();
     tovina::RandomSource::seed(ctx.random());
     root_ = tovina::CoreView::create<tovina::TovinaAndroidCore>();
+    if (auto spec = parseRoute(ctx.options.scene)) route_ = std::make_unique<DevelopmentRoute>(*spec, root_);
 }
 
 void GameScene::shutdown() {
+    route_.reset();
     if (root_) {
         if (root_->parent()) root_->parent()->removeChild(root_.get());
         root_.reset();

@@ -1,6 +1,6 @@
 #pragma once
 // The picture book: the Android root class of the game on the stage, in an application context
-// and a class space of its own.
+// and a class space of its own; with a development scene, also the development route.
 #include <memory>
 
 #include "scene.h"
@@ -15,6 +15,8 @@ class TovinaAndroidCore;
 
 namespace app {
 
+class DevelopmentRoute;
+
 class GameScene : public Scene {
   public:
     GameScene();
@@ -26,6 +28,7 @@ class GameScene : public Scene {
     std::unique_ptr<rt::ClassSpace> space_;
     std::unique_ptr<tovina::AppContext> context_;
     std::shared_ptr<tovina::TovinaAndroidCore> root_;
+    std::unique_ptr<DevelopmentRoute> route_;  // only with --scene screen:... or external:...
 };
 
 }  // namespace app

@@ -14,7 +14,6 @@
 #include "game/params/FPSParams.h"
 #include "game/params/InteractiveParams.h"
 #include "game/utils/DeviceDetectUtils.h"
-#include "game/utils/XmlDocument.h"
 #include "game/view/KitClasses.h"
 #include "game/view/buttons/ClickAndHold.h"
 #include "game/view/buttons/MultiFrameButton.h"
@@ -24,6 +23,7 @@
 #include "game/view/components/NavigationStarsBar.h"
 #include "game/view/components/Star.h"
 #include "game/view/components/TheStarButton.h"
+#include "game/vobjects/ConfigVO.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
 #include "runtime/movie/class_space.h"
@@ -166,7 +166,7 @@ void KitDemo::boot(rt::Stage& stage) {
 
     auto& model = GameModel::getInstance();
     std::string error;
-    auto xml = XmlDocument::parse(EmbeddedConfig::text(), &error);
+    auto xml = ConfigVO::parseDocument(EmbeddedConfig::text(), &error);
     if (!xml) {
         rt::trace("kit demo: the configuration does not parse: " + error);
         return;

@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "dev_route.h"
+
 namespace app {
 
 namespace {
@@ -73,8 +75,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     auto* mouseOpt = cli.add_flag("--mouse", mouse, "mouse input events");
     touchOpt->excludes(mouseOpt);
     cli.add_option("--shots", o.shots, "folder for relative screenshot paths")->check(pathValue());
-    cli.add_option("--scene", o.scene, "what to run: game (default) or demo")
-        ->check(CLI::IsMember({"game", "demo"}));
+    cli.add_option("--scene", o.scene,
+                   "what to run: game (default), demo, or for development screen:N:SYMBOL or external:N")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                if (v == "game" || v == "demo" || parseRoute(v)) return "";
+                return "expected game, demo, screen:N:SYMBOL (N 0 to 20) or external:N (N 1 to 4)";
+            },
+            "SCENE"));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -18,7 +18,7 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::optional<bool> touch;   // unset: by device (touch on android and ios)
     std::string shots;           // folder for relative screenshot paths ("" = current folder)
-    std::string scene = "game";  // game | demo (the runtime's demo scene)
+    std::string scene = "game";  // game | demo | screen:N:SYMBOL | external:N (dev_route.h)
 };
 
 // Parses argv. Returns the exit code to end with when the run must not go on (help printed: 0;

@@ -3,7 +3,6 @@
 
 #include "game/model/AppContext.h"
 #include "game/model/EmbeddedConfig.h"
-#include "game/utils/XmlDocument.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/services/platform.h"
 #include "runtime/services/storage.h"
@@ -23,7 +22,7 @@ void BM_ParseEditionDocument(benchmark::State& state) {
     Setup setup;
     const auto text = tovina::EmbeddedConfig::text();
     for (auto _ : state) {
-        auto doc = tovina::XmlDocument::parse(text);
+        auto doc = tovina::ConfigVO::parseDocument(text);
         benchmark::DoNotOptimize(doc);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
@@ -35,7 +34,7 @@ void BM_ReadEditionConfiguration(benchmark::State& state) {
     const auto text = tovina::EmbeddedConfig::text();
     for (auto _ : state) {
         tovina::AppContext context;
-        auto doc = tovina::XmlDocument::parse(text);
+        auto doc = tovina::ConfigVO::parseDocument(text);
         tovina::ConfigVO config;
         config.screenCount = 21;
         config.init(doc->root());

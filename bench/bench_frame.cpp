@@ -120,6 +120,52 @@ void runFrames(benchmark::State& state, bool render) {
 void BM_AdvanceAndScripts(benchmark::State& state) { runFrames(state, false); }
 void BM_AdvanceAndRender(benchmark::State& state) { runFrames(state, true); }
 
+// Drawing alone: each frame is advanced untimed, then only its rendering is measured.
+void BM_RasterOnly(benchmark::State& state) {
+    Scene scene;
+    rt::BitmapData surface(kStageW, kStageH, false, 0xFFFFFFFF);
+    rt::Renderer renderer;
+    for (int i = 0; i < kWarmUp; ++i) scene.runtime->stepFrame();
+    std::vector<double> ms;
+    ms.reserve(kMeasured);
+    for (auto _ : state) {
+        scene.runtime->stepFrame();
+        auto t0 = std::chrono::steady_clock::now();
+        renderer.renderStage(scene.runtime->stage(), surface);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000);
+    }
+    state.counters["median_ms"] = median(ms);
+}
+
+// A full-frame picture: a 576x384 opaque bitmap drawn at twice its size with bilinear filtering
+// over the whole 1152x768 target (a cutscene picture, a scaled index).
+void BM_PictureDraw2xBilinear(benchmark::State& state) {
+    auto picture = std::make_shared<rt::BitmapData>(kStageW / 2, kStageH / 2, false, 0xFF000000);
+    for (int y = 0; y < picture->height(); ++y)
+        for (int x = 0; x < picture->width(); ++x)
+            picture->setPixel32(x, y,
+                                0xFF000000u | std::uint32_t(x * 255 / picture->width()) << 16 |
+                                    std::uint32_t(y * 255 / picture->height()) << 8 |
+                                    std::uint32_t((x ^ y) & 0xFF));
+    rt::Sprite root;
+    auto bmp = std::make_shared<rt::Bitmap>(picture, true);
+    bmp->setScaleX(2), bmp->setScaleY(2);
+    root.addChild(bmp);
+    rt::BitmapData surface(kStageW, kStageH, false, 0xFFFFFFFF);
+    rt::Renderer renderer;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        renderer.render(root, surface, {});
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000);
+    }
+    state.counters["median_ms"] = median(ms);
+}
+
 // Picks at points spread over the stage on the warmed-up tree.
 void BM_HitTest(benchmark::State& state) {
     Scene scene;
@@ -140,6 +186,8 @@ void BM_HitTest(benchmark::State& state) {
 
 BENCHMARK(BM_AdvanceAndScripts)->Iterations(kMeasured)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdvanceAndRender)->Iterations(kMeasured)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterOnly)->Iterations(kMeasured)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureDraw2xBilinear)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTest)->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -25,8 +25,8 @@
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
 #include "game/utils/DeviceDetectUtils.h"
-#include "game/utils/XmlDocument.h"
 #include "game/view/KitClasses.h"
+#include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/movie_format.h"
@@ -107,7 +107,7 @@ struct World {
         controller = std::make_shared<ScreenController>(bus);
         model.soundController = std::make_shared<SoundController>(bus, model);
         model.lectorController = std::make_shared<LectorController>(bus, model);
-        auto doc = XmlDocument::parse(EmbeddedConfig::text(), &error);
+        auto doc = ConfigVO::parseDocument(EmbeddedConfig::text(), &error);
         if (!doc) return;
         model.init(*doc, stage);
 

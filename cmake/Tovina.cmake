@@ -16,7 +16,11 @@ function(tovina_library name dir)
   endif()
 endfunction()
 
-# A GoogleTest executable made of every .cpp in DIR, registered with CTest.
+include(GoogleTest)
+
+# A GoogleTest executable made of every .cpp in DIR. Each of its tests is a CTest test of its own,
+# named NAME.Suite.Test, so a failure names its test and CTest spreads one binary's tests over
+# its jobs. The list is read from the binary after each build.
 function(tovina_test name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _src)
@@ -25,6 +29,20 @@ function(tovina_test name dir)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;TOVINA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVINA_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  if(TOVINA_SANITIZE)
+    # One process per test: without position independence an instrumented binary starts without
+    # relocating its data first, which takes about a third off the sanitizer run.
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
+  gtest_discover_tests(${name}
+    TEST_PREFIX ${name}.
+    EXTRA_ARGS --gtest_brief=1
+    DISCOVERY_TIMEOUT 120)
+  # The environment of every discovered test. (The PROPERTIES option of this CMake's
+  # gtest_discover_tests splits a value at its semicolons, so it is set once the list is read.)
+  set(_env "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;TOVINA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVINA_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  set(_env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${_env_file}
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${_env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_env_file})
 endfunction()

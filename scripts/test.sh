@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test, then again under AddressSanitizer + UBSan with a short random-input
-# soak, then short fuzz runs.
+# Checks the formatting, builds and runs every test, then again under AddressSanitizer + UBSan
+# with a short random-input soak, then short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=${JOBS:-$(nproc)}  # JOBS=N builds and tests with fewer processes
+
+echo "== format"
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 echo "== plain build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -113,7 +113,7 @@ void Tovina::rateAppHandler() {
     cleanDialog();
     auto* p = platform();
     if (!p || !p->dialogs) return;
-    rt::DialogSpec sheet;
+    rt::DialogRequest sheet;
     sheet.id = RATE_DIALOG_ID;
     sheet.title = rateTitle;
     sheet.message = rateMessage;

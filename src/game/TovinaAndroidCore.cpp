@@ -10,8 +10,7 @@
 #include "game/params/GameStates.h"
 #include "game/params/ScreenState.h"
 #include "game/view/components/NavigationContainer.h"
-#include "game/view/screens/screen_00/CreditsButton_00.h"
-#include "game/view/screens/screen_00/StartButton.h"
+#include "game/view/screens/ScreenClasses.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/movie_clip.h"
 #include "runtime/core/stage.h"
@@ -85,10 +84,9 @@ const std::vector<std::string>& TovinaAndroidCore::screenClassNames() { return k
 
 void TovinaAndroidCore::constructSteps() {
     Tovina::constructSteps();
-    // No native extension layer here. The title screen's start and credits buttons join the
-    // application's classes; the screen-17 game and tic-tac-toe join with their screens.
-    StartButton::registerClass();
-    CreditsButton_00::registerClass();
+    // No native extension layer here. The screens' own classes join the application's classes
+    // (the title's buttons, the story screens', the mini-games', the credits and the showcase).
+    ScreenClasses::registerAll();
     auto& stage = stageRef();
     stage.setAlign("TL");
     stage.setScaleMode(rt::ScaleMode::NoScale);

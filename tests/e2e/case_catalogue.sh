@@ -30,7 +30,10 @@ check() {
     while IFS=$'\t' read -r marker want; do
         local have
         have=$(awk -F'\t' -v m="$marker" '$1 == m { print $2 }' "$work/$name.got")
-        if [ "$have" != "$want" ]; then
+        local ok=0 alt
+        IFS='|' read -ra alts <<<"$want|"
+        for alt in "${alts[@]}"; do [ "$have" = "$alt" ] && ok=1; done
+        if [ "$ok" = 0 ]; then
             echo "$name: $marker: requested [$have], expected [$want]" >&2
             bad=1
         fi

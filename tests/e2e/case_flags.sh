@@ -19,6 +19,12 @@ bad_flags=(
     "--script="
     "--shots="
     "--trace="
+    "--scene nothing"
+    "--scene screen:21:GameScreen_17_i2"
+    "--scene screen:17"
+    "--scene screen:17:../x"
+    "--scene external:0"
+    "--scene external:5"
 )
 for f in "${bad_flags[@]}"; do
     set +e
@@ -78,6 +84,23 @@ set -e
 for f in --headless --script --trace --data-dir --assets --lang --device --size --seed --touch --mouse --shots; do
     grep -qF -- "$f" "$work/help" || fail "--help does not list $f"
 done
+
+# The development route: nothing of it in the default run; a symbol the movie lacks leaves the
+# screen empty, and the book goes on (Back leads into the cutscene towards screen 7).
+run default '
+until state to=2 within 30000
+wait 2000'
+expect_rc 0 default
+lacks default '"msg":"development route'
+run missing '
+until trace msg="development route: NoSuchSymbol as story screen 17" within 30000
+until state to=3 within 5000
+wait 2000
+tap 500 400
+key back
+until state to=4 within 5000' --scene screen:17:NoSuchSymbol
+expect_rc 0 missing
+has missing '"msg":"ScreenController.initScreen :: no screen class in slot 17; the screen stays empty"'
 
 # Good flags of every kind together.
 run all 'frames 1' --lang pl --device ios:iPad4,1 --size 640x480 --seed 7 --mouse

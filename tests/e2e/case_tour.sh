@@ -11,4 +11,8 @@ n=$(grep -c '"cmd":"screenshot"' "$work/tour.jsonl")
 [ "$n" -ge 3 ] || fail "tour: $n screenshots"
 for f in $(grep -o '"file":"[^"]*"' "$work/tour.jsonl" | cut -d'"' -f4); do is_png "$work/out/$f" 1024 768; done
 has tour '"k":"sound"' '"op":"play"'
+# The pictures match the golden cells: a changed drawing is a decision (make a new golden file with
+# `shot_cells make $work/out/tour-*.png`), not an accident.
+cells=$4
+"$cells" check "$(dirname "$0")/golden/tour.cells" "$work/out" || fail "tour: the screenshots differ from golden/tour.cells"
 echo ok

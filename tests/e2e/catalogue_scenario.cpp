@@ -45,10 +45,12 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-// Taps of one clip: the waits after each tap, and the requests they make.
+// Taps of one clip: the waits after each tap, and the requests they make (or, for a toggle whose
+// state the screen draws at random, the requests of either state).
 struct Plan {
     std::vector<int> waitsMs;
     std::vector<std::string> requests;
+    std::vector<std::string> otherwise;
 };
 
 std::vector<std::string> cues(const ClipRow& row, int from, int to) {
@@ -60,14 +62,15 @@ std::vector<std::string> cues(const ClipRow& row, int from, int to) {
     return out;
 }
 
-Plan plan(const ClipRow& row) {
+Plan plan(const ClipRow& row, bool randomState) {
     Plan p;
     const std::vector<std::string> list = row.tapSounds ? row.tapSounds->names : std::vector<std::string>();
     const std::string group = row.tapSounds ? row.tapSounds->group : "default";
     auto waitFrames = [](int frames) { return int(frames * kFrameMs) + 400; };
     if (row.baseKind == "TwoFrameButton") {
-        // The first tap switches to state 2: the second entry.
+        // The first tap switches to state 2: the second entry (from state 2, to state 1: the first).
         if (list.size() > 1 && !list[1].empty()) p.requests.push_back(group + "/" + list[1]);
+        if (randomState && !list.empty() && !list[0].empty()) p.otherwise.push_back(group + "/" + list[0]);
         p.waitsMs.push_back(400);
     } else if (row.baseKind == "MultiFrameButton") {
         // Steps run from the frame after a stop to the next stop; without a list a silent step
@@ -146,7 +149,13 @@ int main(int argc, char** argv) {
                    << thumb(slot) << "\nuntil bus type=indexHidden within 3000\nwait 1500\n";
         }
         // The catalogue buttons on the frames the screen shows when built.
-        std::vector<std::pair<std::string, const ClipRow*>> found;
+        // The house front of screen 1 gives its doors random states.
+        struct Found {
+            std::string name;
+            const ClipRow* row;
+            bool randomState;
+        };
+        std::vector<Found> found;
         std::vector<std::string> stack{root};
         while (!stack.empty()) {
             const std::string owner = stack.back();
@@ -159,20 +168,25 @@ int main(int argc, char** argv) {
                 const std::string cls = child == symbols.end() ? "" : child->second->className;
                 auto row = rows.find(cls);
                 if (row != rows.end() && kButtons.count(row->second.baseKind))
-                    found.emplace_back(p.name, &row->second);
+                    found.push_back({p.name, &row->second, it->second->className == "PlanDomek"});
                 else
                     stack.push_back(p.symbol);
             }
         }
-        std::sort(found.begin(), found.end(),
-                  [](auto& a, auto& b) { return a.second->line < b.second->line; });
-        for (const auto& [name, row] : found) {
-            const Plan p = plan(*row);
-            const std::string marker = "clip " + std::to_string(slot) + " " + name;
+        std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.row->line < b.row->line; });
+        for (const Found& f : found) {
+            const Plan p = plan(*f.row, f.randomState);
+            const std::string marker = "clip " + std::to_string(slot) + " " + f.name;
             script << "echo \"" << marker << "\"\n";
-            for (int w : p.waitsMs) script << "tap @" << name << "\nwait " << w << "\n";
+            for (int w : p.waitsMs) script << "tap @" << f.name << "\nwait " << w << "\n";
+            // Alternatives are separated by "|".
             expect << marker << "\t";
             for (std::size_t k = 0; k < p.requests.size(); ++k) expect << (k ? "," : "") << p.requests[k];
+            if (f.randomState) {
+                expect << "|";
+                for (std::size_t k = 0; k < p.otherwise.size(); ++k)
+                    expect << (k ? "," : "") << p.otherwise[k];
+            }
             expect << "\n";
             ++clips;
         }

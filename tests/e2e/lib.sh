@@ -1,4 +1,5 @@
-# Helpers for the end-to-end cases. Source it with: source lib.sh "$@"
+# Helpers for the end-to-end cases. Source it with: source lib.sh "$@" (the app, a scratch folder,
+# the catalogue scenario writer, the shot_cells tool)
 set -euo pipefail
 app=$1
 work=$2

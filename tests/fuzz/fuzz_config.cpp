@@ -8,7 +8,6 @@
 #include "game/model/AppContext.h"
 #include "game/model/LanguageModel.h"
 #include "game/model/StarsParam.h"
-#include "game/utils/XmlDocument.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/movie/asset_path.h"
 #include "runtime/services/platform.h"
@@ -33,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rt::Platform::install(&platform);
     {
         AppContext context;
-        auto doc = XmlDocument::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+        auto doc = ConfigVO::parseDocument(std::string_view(reinterpret_cast<const char*>(data), size));
         if (doc) {
             ConfigVO config;
             config.screenCount = 21;

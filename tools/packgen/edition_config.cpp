@@ -1,67 +1,25 @@
-// Reading the edition's configuration document (libxml2).
+// Reading the edition's configuration document.
 #include "packgen/edition_config.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
-#include <memory>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
+#include "runtime/core/numbers.h"
 #include "runtime/movie/asset_path.h"
 #include "runtime/movie/movie_format.h"
+#include "runtime/xml/xml.h"
 
 namespace packgen {
 namespace {
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+using rt::xml::Element;
 
-bool is(xmlNodePtr n, const char* name) {
-    return n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, X(name)) == 0;
-}
+std::string text(const Element& n) { return std::string(rt::trim(n.text())); }
 
-std::vector<xmlNodePtr> children(xmlNodePtr parent, const char* name, bool anyNamespace = false) {
-    std::vector<xmlNodePtr> out;
-    if (!parent) return out;
-    for (xmlNodePtr c = parent->children; c; c = c->next)
-        if (is(c, name) && (anyNamespace || !c->ns)) out.push_back(c);
-    return out;
-}
-
-xmlNodePtr first(xmlNodePtr parent, const char* name) {
-    auto all = children(parent, name);
-    return all.empty() ? nullptr : all.front();
-}
-
-std::string attr(xmlNodePtr n, const char* name, const xmlChar* ns = nullptr) {
-    xmlChar* v = ns ? xmlGetNsProp(n, X(name), ns) : xmlGetNoNsProp(n, X(name));
-    if (!v) return "";
-    std::string s(reinterpret_cast<const char*>(v));
-    xmlFree(v);
-    return s;
-}
-
-std::string text(xmlNodePtr n) {
-    xmlChar* v = xmlNodeGetContent(n);
-    if (!v) return "";
-    std::string s(reinterpret_cast<const char*>(v));
-    xmlFree(v);
-    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
-    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
-    return s;
-}
-
-int integer(const std::string& s, int def) {
-    try {
-        std::size_t used = 0;
-        int v = std::stoi(s, &used);
-        return used == s.size() ? v : def;
-    } catch (const std::exception&) {
-        return def;
-    }
-}
+int integer(const std::string& s, int def) { return rt::parseWhole<int>(s).value_or(def); }
 
 // "a.mp3, b.mp3" -> {"a.mp3", "b.mp3"}: spaces dropped, empty entries dropped.
 std::vector<std::string> fileList(std::string s) {
@@ -85,73 +43,77 @@ void checkPath(const std::string& rel, const std::string& what) {
 }  // namespace
 
 EditionConfig readEditionConfig(const std::string& path) {
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
-        xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-        xmlFreeDoc);
-    if (!doc) throw std::runtime_error(path + ": not a well-formed XML document");
-    xmlNodePtr root = xmlDocGetRootElement(doc.get());
-    if (!root || !is(root, "data")) throw std::runtime_error(path + ": the root is not <data>");
-    xmlNsPtr enNs = xmlSearchNs(doc.get(), root, X("en"));
-    const xmlChar* en = enNs ? enNs->href : nullptr;
-    auto langAttr = [&](xmlNodePtr n, const char* name, const std::string& lang) {
-        if (lang == "pl") return attr(n, name);
-        return en ? attr(n, name, en) : std::string();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    rt::xml::ParseError error;
+    auto doc = rt::xml::Document::parse(bytes, &error);
+    if (!doc)
+        throw std::runtime_error(path + ": " +
+                                 (error.kind == rt::xml::ParseError::Kind::Syntax
+                                      ? "not a well-formed XML document"
+                                      : error.describe()));
+    const Element root = doc->root();
+    if (root.localName() != "data") throw std::runtime_error(path + ": the root is not <data>");
+    const std::string en = root.namespaceForPrefix("en").value_or("");
+    auto langAttr = [&](const Element& n, const char* name, const std::string& lang) {
+        if (lang == "pl") return n.attr(name);
+        return en.empty() ? std::string() : n.attr(name, en);
     };
 
     EditionConfig cfg;
-    for (xmlNodePtr s : children(first(root, "screens"), "screen")) {
+    for (const Element& s : root.child("screens").children("screen")) {
         ScreenRecord r;
-        r.id = integer(attr(s, "id"), 0);
+        r.id = integer(s.attr("id"), 0);
         if (r.id != static_cast<int>(cfg.screens.size()))
             throw std::runtime_error(path + ": screen " + std::to_string(cfg.screens.size()) + " has id " +
                                      std::to_string(r.id));
-        r.musicName = attr(s, "musicName");
-        r.lectorName = attr(s, "lectorName");
-        std::string stars = attr(s, "stars");
+        r.musicName = s.attr("musicName");
+        r.lectorName = s.attr("lectorName");
+        std::string stars = s.attr("stars");
         r.stars = stars.empty() ? 3 : integer(stars, 3);
-        for (xmlNodePtr l : children(first(s, "layers"), "layer")) r.layers.push_back(attr(l, "name"));
-        for (xmlNodePtr e : children(first(s, "load"), "element")) {
+        for (const Element& l : s.child("layers").children("layer")) r.layers.push_back(l.attr("name"));
+        for (const Element& e : s.child("load").children("element")) {
             LoadRecord lr;
-            lr.name = attr(e, "name");
-            lr.type = attr(e, "type");
+            lr.name = e.attr("name");
+            lr.type = e.attr("type");
             if (lr.type.empty()) lr.type = rt::kMovieExtension;
-            lr.url = attr(e, "url");
+            lr.url = e.attr("url");
             if (lr.url.empty()) lr.url = std::to_string(r.id) + "/";
             checkPath(lr.path(), path + ": screen " + std::to_string(r.id));
             r.loads.push_back(lr);
         }
-        xmlNodePtr c = first(s, "cutscene");
+        const Element c = s.child("cutscene");
         if (!c) throw std::runtime_error(path + ": screen " + std::to_string(r.id) + " has no <cutscene>");
-        std::string hands = attr(c, "handsID");
+        std::string hands = c.attr("handsID");
         r.cutscene.handsID = hands.empty() ? -1 : integer(hands, -1);
-        r.cutscene.musicName = attr(c, "musicName");
-        r.cutscene.lectorName = attr(c, "lectorName");
-        for (xmlNodePtr i : children(c, "image")) {
-            r.cutscene.images.emplace_back(attr(i, "lang"), text(i));
+        r.cutscene.musicName = c.attr("musicName");
+        r.cutscene.lectorName = c.attr("lectorName");
+        for (const Element& i : c.children("image")) {
+            r.cutscene.images.emplace_back(i.attr("lang"), text(i));
             checkPath(text(i), path + ": cutscene " + std::to_string(r.id));
         }
         cfg.screens.push_back(std::move(r));
     }
 
-    auto hands = children(first(root, "hands"), "hand");
+    auto hands = root.child("hands").children("hand");
     cfg.hands.assign(hands.size(), "");
-    for (xmlNodePtr h : hands) {
-        int id = integer(attr(h, "id"), -1);
+    for (const Element& h : hands) {
+        int id = integer(h.attr("id"), -1);
         if (id < 0 || id >= static_cast<int>(hands.size()))
-            throw std::runtime_error(path + ": hand id " + attr(h, "id") + " out of range");
-        cfg.hands[id] = attr(h, "url");
+            throw std::runtime_error(path + ": hand id " + h.attr("id") + " out of range");
+        cfg.hands[id] = h.attr("url");
         checkPath("assets/cutscenes/" + cfg.hands[id], path + ": hand " + std::to_string(id));
     }
 
-    xmlNodePtr sounds = first(root, "sounds");
-    std::string folder = sounds ? attr(sounds, "url") : "";
+    const Element sounds = root.child("sounds");
+    std::string folder = sounds.attr("url");
     std::set<std::string> seen;
-    for (xmlNodePtr g : children(sounds, "group")) {
-        std::string group = attr(g, "name");
+    for (const Element& g : sounds.children("group")) {
+        std::string group = g.attr("name");
         std::map<std::string, std::string> groupFolder;
         for (const std::string& lang : editionLanguages()) groupFolder[lang] = langAttr(g, "url", lang);
-        for (xmlNodePtr s : children(g, "sound")) {
-            std::string name = attr(s, "name");
+        for (const Element& s : g.children("sound")) {
+            std::string name = s.attr("name");
             std::map<std::string, std::vector<std::string>> lists;
             for (const std::string& lang : editionLanguages())
                 lists[lang] = fileList(langAttr(s, "url", lang));

@@ -4,7 +4,6 @@
 #include <lame/lame.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "packgen/generators.h"
+#include "runtime/core/numbers.h"
 #include "runtime/core/runtime.h"
 #include "runtime/render/image.h"
 #include "runtime/render/renderer.h"
@@ -19,11 +19,9 @@
 namespace packgen {
 
 std::uint32_t parseColor(const std::string& s) {
-    bool ok = s.size() == 7 && s[0] == '#';
-    for (std::size_t i = 1; ok && i < s.size(); ++i)
-        ok = std::isxdigit(static_cast<unsigned char>(s[i])) != 0;
-    if (!ok) throw std::runtime_error("not a colour #RRGGBB: \"" + s + "\"");
-    return static_cast<std::uint32_t>(std::stoul(s.substr(1), nullptr, 16));
+    auto rgb = rt::parseColor(s);
+    if (!rgb) throw std::runtime_error("not a colour #RRGGBB: \"" + s + "\"");
+    return *rgb;
 }
 
 void writeImage(const std::string& path, int width, int height, std::uint32_t rgb, bool jpeg,

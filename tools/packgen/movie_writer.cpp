@@ -1,7 +1,4 @@
 // Movie tables (JSON) -> movie files (XML, docs/movie-format.md).
-#include <libxml/tree.h>
-#include <libxml/xmlsave.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,13 +7,13 @@
 #include <stdexcept>
 
 #include "packgen/generators.h"
+#include "runtime/xml/xml.h"
 
 namespace packgen {
 namespace {
 
 using nlohmann::json;
-
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+using rt::xml::Element;
 
 std::string num(double v) {
     if (!std::isfinite(v)) throw std::runtime_error("not a finite number");
@@ -27,26 +24,23 @@ std::string num(double v) {
 }
 
 struct Writer {
-    xmlDocPtr doc;
     std::string context;  // the symbol being written, for messages
 
     [[noreturn]] void fail(const std::string& msg) const {
         throw std::runtime_error(context.empty() ? msg : "symbol \"" + context + "\": " + msg);
     }
 
-    xmlNodePtr child(xmlNodePtr parent, const char* name) {
-        return xmlNewChild(parent, nullptr, X(name), nullptr);
-    }
+    Element child(Element parent, const char* name) { return parent.appendChild(name); }
 
-    void set(xmlNodePtr n, const char* name, const std::string& v) { xmlSetProp(n, X(name), X(v.c_str())); }
+    void set(Element n, const char* name, const std::string& v) { n.setAttribute(name, v); }
 
-    void setNum(xmlNodePtr n, const char* name, const json& v) {
+    void setNum(Element n, const char* name, const json& v) {
         if (!v.is_number()) fail(std::string("\"") + name + "\" must be a number");
         set(n, name, num(v.get<double>()));
     }
 
     // Copies the listed keys of `from` as attributes (numbers, booleans or strings).
-    void copy(xmlNodePtr n, const json& from, std::initializer_list<const char*> keys) {
+    void copy(Element n, const json& from, std::initializer_list<const char*> keys) {
         for (const char* k : keys) {
             if (!from.contains(k)) continue;
             const json& v = from[k];
@@ -67,7 +61,7 @@ struct Writer {
         return o[key].get<std::string>();
     }
 
-    void rectLike(xmlNodePtr n, const json& box) {
+    void rectLike(Element n, const json& box) {
         if (!box.is_array() || box.size() != 4) fail("a rect or ellipse is [x, y, width, height]");
         setNum(n, "x", box[0]);
         setNum(n, "y", box[1]);
@@ -75,7 +69,7 @@ struct Writer {
         setNum(n, "height", box[3]);
     }
 
-    void polygon(xmlNodePtr n, const json& pts) {
+    void polygon(Element n, const json& pts) {
         if (!pts.is_array() || pts.size() < 3) fail("a polygon is a list of at least 3 [x, y] points");
         std::string list;
         for (const json& p : pts) {
@@ -87,46 +81,83 @@ struct Writer {
         set(n, "points", list);
     }
 
-    void fill(xmlNodePtr symbol, const json& f) {
+    // A gradient table: {"x1", "y1", "x2", "y2"} (linear) or {"cx", "cy", "r", "fx", "fy"} (radial),
+    // with "stops": [[offset, "#RRGGBB"(, alpha)], ...].
+    void gradient(Element holder, const char* kind, const json& g) {
+        if (!g.is_object() || !g.contains("stops") || !g["stops"].is_array() || g["stops"].size() < 2)
+            fail(std::string("a ") + kind + " gradient needs at least two stops");
+        Element n = child(holder, kind);
+        if (std::string(kind) == "linear")
+            copy(n, g, {"x1", "y1", "x2", "y2"});
+        else
+            copy(n, g, {"cx", "cy", "r", "fx", "fy"});
+        for (const json& st : g["stops"]) {
+            if (!st.is_array() || st.size() < 2 || st.size() > 3 || !st[1].is_string())
+                fail("a gradient stop is [offset, \"#RRGGBB\"] or [offset, \"#RRGGBB\", alpha]");
+            Element sn = child(n, "stop");
+            setNum(sn, "offset", st[0]);
+            set(sn, "color", st[1].get<std::string>());
+            if (st.size() == 3) setNum(sn, "alpha", st[2]);
+        }
+    }
+
+    // A fill table: "color", "alpha", the paths ("rects", "ellipses", "polygons", "paths" as path
+    // data), and either a "linear" or "radial" gradient, or "stroke": a line width (then the paths
+    // are stroked, not filled).
+    void fill(Element symbol, const json& f) {
         std::vector<std::pair<const char*, const json*>> paths;
-        for (const char* kind : {"rects", "ellipses", "polygons"})
+        for (const char* kind : {"rects", "ellipses", "polygons", "paths"})
             if (f.contains(kind))
                 for (const json& p : f[kind]) paths.emplace_back(kind, &p);
-        if (paths.empty()) fail("a fill needs rects, ellipses or polygons");
-        xmlNodePtr holder = symbol;
-        if (paths.size() > 1) {
-            holder = child(symbol, "fill");
+        if (paths.empty()) fail("a fill needs rects, ellipses, polygons or paths");
+        const bool stroke = f.contains("stroke");
+        const char* gradientKind = f.contains("linear")   ? "linear"
+                                   : f.contains("radial") ? "radial"
+                                                          : nullptr;
+        if (stroke && gradientKind) fail("a stroke takes no gradient");
+        Element holder = symbol;
+        if (paths.size() > 1 || stroke || gradientKind) {
+            holder = child(symbol, stroke ? "stroke" : "fill");
             copy(holder, f, {"color", "alpha"});
+            if (stroke) setNum(holder, "width", f["stroke"]);
+            if (gradientKind) gradient(holder, gradientKind, f[gradientKind]);
         }
         for (auto& [kind, p] : paths) {
             std::string k = kind;
-            xmlNodePtr n = child(holder, k == "rects" ? "rect" : k == "ellipses" ? "ellipse" : "polygon");
-            if (k == "polygons")
+            Element n = child(holder, k == "rects"      ? "rect"
+                                      : k == "ellipses" ? "ellipse"
+                                      : k == "polygons" ? "polygon"
+                                                        : "path");
+            if (k == "polygons") {
                 polygon(n, *p);
-            else
+            } else if (k == "paths") {
+                if (!p->is_string()) fail("a path is a string of path data");
+                set(n, "d", p->get<std::string>());
+            } else {
                 rectLike(n, *p);
+            }
             if (holder == symbol) copy(n, f, {"color", "alpha"});
         }
     }
 
-    void place(xmlNodePtr symbol, const json& c) {
-        xmlNodePtr p = child(symbol, "place");
+    void place(Element symbol, const json& c) {
+        Element p = child(symbol, "place");
         if (str(c, "symbol").empty()) fail("a child needs \"symbol\"");
         copy(p, c,
              {"symbol", "name", "depth", "from", "to", "hitArea", "mask", "x", "y", "scaleX", "scaleY",
               "rotation", "alpha", "visible"});
         if (c.contains("keys"))
             for (const json& k : c["keys"]) {
-                xmlNodePtr kn = child(p, "key");
+                Element kn = child(p, "key");
                 copy(kn, k, {"frame", "x", "y", "scaleX", "scaleY", "rotation", "alpha", "visible"});
             }
     }
 
-    void symbol(xmlNodePtr movie, const json& s, std::vector<json>& extra) {
+    void symbol(Element movie, const json& s, std::vector<json>& extra) {
         context = str(s, "name");
         if (context.empty()) fail("a symbol needs \"name\"");
         std::string kind = str(s, "kind", "clip");
-        xmlNodePtr n = child(movie, "symbol");
+        Element n = child(movie, "symbol");
         set(n, "name", context);
         copy(n, s, {"class"});
         set(n, "kind", kind);
@@ -135,14 +166,14 @@ struct Writer {
             if (s.contains("labels"))
                 for (const json& l : s["labels"]) {
                     if (!l.is_array() || l.size() != 2) fail("a label is [name, frame]");
-                    xmlNodePtr ln = child(n, "label");
+                    Element ln = child(n, "label");
                     set(ln, "name", l[0].get<std::string>());
                     setNum(ln, "frame", l[1]);
                 }
             if (s.contains("actions"))
                 for (const json& a : s["actions"]) {
                     if (!a.is_array() || a.size() != 2) fail("an action is [frame, \"stop ...\"]");
-                    xmlNodePtr an = child(n, "action");
+                    Element an = child(n, "action");
                     setNum(an, "frame", a[0]);
                     set(an, "do", a[1].get<std::string>());
                 }
@@ -207,17 +238,17 @@ struct Writer {
                 for (const json& f : s["fills"]) fill(n, f);
         } else if (kind == "bitmap") {
             if (s.contains("image")) {
-                xmlNodePtr i = child(n, "image");
+                Element i = child(n, "image");
                 set(i, "src", str(s, "image"));
                 copy(i, s, {"smoothing"});
             } else if (s.contains("solid")) {
-                xmlNodePtr i = child(n, "solid");
+                Element i = child(n, "solid");
                 copy(i, s["solid"], {"width", "height", "color", "alpha"});
             } else {
                 fail("a bitmap needs \"image\" or \"solid\"");
             }
         } else if (kind == "text") {
-            xmlNodePtr t = xmlNewTextChild(n, nullptr, X("text"), X(str(s, "text").c_str()));
+            Element t = n.appendChild("text", str(s, "text"));
             copy(t, s, {"size", "width", "height", "color", "align"});
         } else {
             fail("unknown kind \"" + kind + "\"");
@@ -229,10 +260,10 @@ struct Writer {
 }  // namespace
 
 void writeMovie(const json& table, const std::string& path) {
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(xmlNewDoc(X("1.0")), xmlFreeDoc);
-    Writer w{doc.get(), ""};
-    xmlNodePtr movie = xmlNewNode(nullptr, X("movie"));
-    xmlDocSetRootElement(doc.get(), movie);
+    auto doc = rt::xml::Document::create("movie");
+    if (!doc) throw std::runtime_error("out of memory");
+    Writer w{""};
+    Element movie = doc->root();
     w.set(movie, "version", "1");
     if (table.contains("root")) w.set(movie, "root", table["root"].get<std::string>());
     std::vector<json> extra;
@@ -250,12 +281,11 @@ void writeMovie(const json& table, const std::string& path) {
     }
     if (table.contains("sounds"))
         for (const json& s : table["sounds"]) {
-            xmlNodePtr n = w.child(movie, "sound");
+            Element n = w.child(movie, "sound");
             w.set(n, "name", Writer::str(s, "name"));
             w.set(n, "src", Writer::str(s, "src"));
         }
-    if (xmlSaveFormatFileEnc(path.c_str(), doc.get(), "UTF-8", 1) < 0)
-        throw std::runtime_error("cannot write " + path);
+    if (!doc->save(path)) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace packgen

@@ -5,6 +5,9 @@
 #include "game/model/GameModel.h"
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
+#include "game/params/DeviceTypeParams.h"
+#include "game/params/ExternalLinks.h"
+#include "game/params/GameParams.h"
 #include "game/params/InteractiveParams.h"
 #include "game/view/components/ParentalPopupCore.h"
 #include "runtime/core/runtime.h"
@@ -51,8 +54,8 @@ std::string DeviceControllerCore::actionStyle(int code) {
     }
 }
 
-rt::DialogSpec DeviceControllerCore::resetStarsSheet(bool polish) {
-    rt::DialogSpec sheet;
+rt::DialogRequest DeviceControllerCore::resetStarsSheet(bool polish) {
+    rt::DialogRequest sheet;
     sheet.id = RESET_STARS_DIALOG_ID;
     if (polish) {
         sheet.title = "Kasowanie gwiazdek";
@@ -66,8 +69,8 @@ rt::DialogSpec DeviceControllerCore::resetStarsSheet(bool polish) {
     return sheet;
 }
 
-rt::DialogSpec DeviceControllerCore::storeSheet(bool polish) {
-    rt::DialogSpec sheet;
+rt::DialogRequest DeviceControllerCore::storeSheet(bool polish) {
+    rt::DialogRequest sheet;
     sheet.id = STORE_DIALOG_ID;
     if (polish) {
         sheet.message = "Aby kontynuować, potrzebujesz pełnej wersji opowieści";
@@ -82,6 +85,22 @@ rt::DialogSpec DeviceControllerCore::storeSheet(bool polish) {
 bool DeviceControllerCore::polishInForce() {
     const auto& language = LanguageModel::getInstance().language;
     return language && language->locale == LanguageModel::PL;
+}
+
+std::string DeviceControllerCore::outsidePage(const std::string& command,
+                                              const std::vector<std::string>& args) {
+    const auto& settings = GameParams::classState();
+    if (command == DeviceTypeParams::SHOWCASE_REDIRECT) {
+        // Only a product the settings name: the id travels from screen artwork.
+        const std::string id = args.empty() ? std::string() : args.front();
+        if (id == settings.APP_ID_GRIBBLE || id == settings.APP_ID_LARKWOOD)
+            return settings.STORE_URL_PREFIX + id;
+        rt::trace("showcaseRedirect: unknown product \"" + id + "\"");
+        return "";
+    }
+    if (command == DeviceTypeParams::TWITTER_REDIRECT) return ExternalLinks::TWITTER_URL;
+    if (command == DeviceTypeParams::FB_REDIRECT) return ExternalLinks::FACEBOOK_URL;
+    return "";
 }
 
 void DeviceControllerCore::keepResult(std::function<void()> result) {

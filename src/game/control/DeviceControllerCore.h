@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/interfaces/IDeviceTypeController.h"
 #include "runtime/core/display.h"
@@ -34,12 +35,15 @@ class DeviceControllerCore : public IDeviceTypeController, public rt::Tracked {
     ~DeviceControllerCore() override;
 
     // The reset-stars sheet (1) and the offer of the full story (2), Polish or English.
-    static rt::DialogSpec resetStarsSheet(bool polish);
-    static rt::DialogSpec storeSheet(bool polish);
+    static rt::DialogRequest resetStarsSheet(bool polish);
+    static rt::DialogRequest storeSheet(bool polish);
     // The look of a style code on this platform.
     static std::string actionStyle(int code);
     // Whether the current language is Polish (its locale is "pl").
     static bool polishInForce();
+    // The page that "showcaseRedirect" (with a product's store id), "twitterRedirect" or
+    // "fbRedirect" opens; "" for another command or a product the settings do not name.
+    static std::string outsidePage(const std::string& command, const std::vector<std::string>& args);
 
     // The gate while it is up, and the address it guards.
     const std::shared_ptr<ParentalPopupCore>& popup() const { return _popup; }

@@ -17,7 +17,7 @@ GameModel* modelOrNull() {
 DeviceController_Android::~DeviceController_Android() { cleanDialog(); }
 
 void DeviceController_Android::execute(const std::string& command, std::function<void()> result,
-                                       IDeviceTypeVO* /*config*/, const std::vector<std::string>& /*args*/) {
+                                       IDeviceTypeVO* /*config*/, const std::vector<std::string>& args) {
     rt::trace("execute: " + command);
     keepResult(std::move(result));
     if (command == DeviceTypeParams::RESET_STARS) {
@@ -31,10 +31,13 @@ void DeviceController_Android::execute(const std::string& command, std::function
         openBehindGate(std::string(GameModel::STORE_URL_PREFIX) + GameModel::APP_ID);
     } else if (command == DeviceTypeParams::RATE_REDIRECT) {
         openBehindGate(std::string(GameModel::REVIEW_URL_PREFIX) + GameModel::APP_DEMO_ID);
+    } else if (const std::string page = outsidePage(command, args); !page.empty()) {
+        // The showcase's and the social pages: behind the gate, as on iOS.
+        openBehindGate(page);
     }
 }
 
-void DeviceController_Android::showDialog(const rt::DialogSpec& sheet) {
+void DeviceController_Android::showDialog(const rt::DialogRequest& sheet) {
     if (_dialog) cleanDialog();
     rt::Platform* platform = rt::Platform::currentOrNull();
     if (!platform || !platform->dialogs) {

@@ -2,7 +2,8 @@
 // The device controller of the Android build: "resetStars" and "storeAlert" show their action
 // sheets (identifiers 1 and 2) and hand the results to the model's dialog handlers;
 // "storeRedirect" opens the full edition's store page and "rateRedirect" this edition's review
-// page, each behind the parental gate. Other commands do nothing. Diagnostic lines: "execute:"
+// page, each behind the parental gate; "showcaseRedirect", "twitterRedirect" and "fbRedirect"
+// open the same pages as on iOS, behind the gate too. Other commands do nothing. Diagnostic lines: "execute:"
 // with the command, "RESET STARS:" with the locale, "STORE ALERT", "SHOW DIALOG",
 // "DIALOG CLOSED", "DIALOG CANCELLED".
 //
@@ -28,7 +29,7 @@ class DeviceController_Android : public DeviceControllerCore {
                  IDeviceTypeVO* config = nullptr, const std::vector<std::string>& args = {}) override;
 
     // The sheet on show, if any.
-    const std::optional<rt::DialogSpec>& dialog() const { return _dialog; }
+    const std::optional<rt::DialogRequest>& dialog() const { return _dialog; }
 
   private:
     struct ClosedListener {
@@ -46,12 +47,12 @@ class DeviceController_Android : public DeviceControllerCore {
         }
     };
 
-    void showDialog(const rt::DialogSpec& sheet);
+    void showDialog(const rt::DialogRequest& sheet);
     void cleanDialog();
     void dialogClosedHandler(int id, int index);
     void dialogCancelledHandler(int id);
 
-    std::optional<rt::DialogSpec> _dialog;
+    std::optional<rt::DialogRequest> _dialog;
     std::shared_ptr<rt::Dialogs> _dialogs;  // the facility listened to while a sheet is held
     std::function<void(int, int)> _previousClosed;
     std::function<void(int)> _previousCancelled;

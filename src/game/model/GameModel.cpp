@@ -5,7 +5,7 @@
 #include "game/control/AccController.h"
 #include "game/control/FrameController.h"
 #include "game/params/GameParams.h"
-#include "game/utils/XmlDocument.h"
+#include "game/vobjects/ConfigVO.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
 #include "runtime/movie/class_space.h"
@@ -37,7 +37,7 @@ void GameModel::setScreensList(std::vector<ClassRef> list) {
 
 rt::Stage* GameModel::stage() const { return stage_.lock().get(); }
 
-void GameModel::init(XmlDocument& xml, rt::Stage& stage, bool disposeXML) {
+void GameModel::init(rt::xml::Document& xml, rt::Stage& stage, bool disposeXML) {
     rt::trace("+ ANDROID INIT");
     GameParams::classState().APP_ID = APP_ID;
     GameParams::classState().APP_DEMO_ID = APP_DEMO_ID;

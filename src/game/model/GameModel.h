@@ -24,7 +24,6 @@ class AccController;
 class FrameController;
 class LectorController;
 class SoundController;
-class XmlDocument;
 
 // A class reference: makes an instance (nullptr when it cannot). An empty one is an empty slot.
 using ClassRef = std::function<std::shared_ptr<rt::DisplayObject>()>;
@@ -77,7 +76,7 @@ class GameModel : public IGameModel {
 
     // Reads the configuration and sets up the frame and parallax services. With `disposeXML` the
     // document is released at once.
-    void init(XmlDocument& xml, rt::Stage& stage, bool disposeXML = true);
+    void init(rt::xml::Document& xml, rt::Stage& stage, bool disposeXML = true);
 
     // A reference to a class of the running class space by its name.
     static ClassRef classByName(const std::string& name);

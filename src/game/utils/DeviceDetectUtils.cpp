@@ -6,6 +6,7 @@
 
 #include "game/model/AppContext.h"
 #include "game/utils/TextValues.h"
+#include "runtime/core/numbers.h"
 #include "runtime/services/platform.h"
 
 namespace tovina {
@@ -24,7 +25,7 @@ bool has(const std::string& s, const char* part) { return s.find(part) != std::s
 double modelNumber(const std::string& o) {
     std::size_t comma = o.rfind(',');
     std::string tail = comma == std::string::npos ? o : o.substr(comma + 1);
-    if (TextValues::trim(tail).empty()) return NAN;
+    if (rt::trim(tail).empty()) return NAN;
     return TextValues::toNumber(tail).value_or(NAN);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Conversions of document texts into values. A number is the whole text (surrounding white space
-// allowed) read as a decimal number; nothing here yields NaN, an infinity or an undefined integer
-// conversion.
+// The configuration document's conversions of texts into values, on the runtime's number rule
+// (runtime/core/numbers.h): surrounding white space allowed, a blank text reads as 0.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +9,6 @@ namespace tovina {
 
 class TextValues {
   public:
-    static std::string trim(std::string_view s);
     // The decimal number of the whole text: 0 for an empty (or blank) text, nullopt for a text that
     // is not a finite decimal number.
     static std::optional<double> toNumber(std::string_view s);

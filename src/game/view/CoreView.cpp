@@ -24,12 +24,12 @@
 #include "game/params/GameStates.h"
 #include "game/params/InteractiveParams.h"
 #include "game/utils/DeviceDetectUtils.h"
-#include "game/utils/XmlDocument.h"
 #include "game/view/KitClasses.h"
 #include "game/view/components/Cutscene.h"
 #include "game/view/components/NavigationContainer.h"
 #include "game/view/components/ScreenIndex.h"
 #include "game/view/components/ZubriIntro.h"
+#include "game/vobjects/ConfigVO.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
 #include "runtime/services/platform.h"
@@ -177,10 +177,10 @@ void CoreView::preinit() {
     _model->lectorController = std::make_shared<LectorController>(*_dispatcher, *_model);
 
     std::string error;
-    auto doc = XmlDocument::parse(EmbeddedConfig::text(), &error);
+    auto doc = ConfigVO::parseDocument(EmbeddedConfig::text(), &error);
     if (!doc) {
         rt::trace("CONFIG: the embedded document does not parse: " + error);
-        doc = XmlDocument::parse("<data/>");
+        doc = ConfigVO::parseDocument("<data/>");
     }
     _model->init(*doc, stage, true);
 
@@ -596,6 +596,24 @@ void CoreView::newIndexSelectedHandler() {
     changeToNewScreen();
     if (_screenContainer->parent() != _model->containers.get())
         _model->containers->addChildAt(_screenContainer, 0);
+}
+
+bool CoreView::chooseScreen(int index) {
+    if (!_model || !_dispatcher || _navigationBlocked || !hasScreenClass(index)) return false;
+    if (_state != GameStates::MENU && _state != GameStates::SCREEN) return false;
+    GameEvent block(GameEvent::BLOCK_NAVIGATION);
+    _dispatcher->dispatchEvent(block);
+    _screenController->freeze();
+    _model->config->setScreenIndex(index);
+    cleanGC();
+    changeToNewScreen();
+    _screenController->onScreenReady = [this] {
+        screenReadyHandler();
+        GameEvent unblock(GameEvent::UNBLOCK_NAVIGATION);
+        _dispatcher->dispatchEvent(unblock);
+        updateNavigation();
+    };
+    return true;
 }
 
 void CoreView::indexHiddenHandler() {

@@ -51,6 +51,11 @@ class CoreView : public rt::Sprite {
     bool supported() const { return _supported; }
     bool navigationBlocked() const { return _navigationBlocked; }
 
+    // Builds story screen `index` as a choice in the index does (no cutscene), from the title or a
+    // story screen at rest; navigation is blocked until it is ready. False (nothing done) when the
+    // shell is not at rest there or has no class in that slot. The development route's way in.
+    bool chooseScreen(int index);
+
     // The parts the shell owns (null until made).
     const std::shared_ptr<rt::Sprite>& screenContainer() const { return _screenContainer; }
     const std::shared_ptr<rt::Sprite>& starsBarContainer() const { return _starsBarContainer; }

@@ -2,7 +2,7 @@
 
 namespace tovina {
 
-void AccelerometerLayerVO::init(const XmlElement& layer) {
+void AccelerometerLayerVO::init(const rt::xml::Element& layer) {
     clipName = layer.attr("name");
     factor = layer.attr("factor");
     if (factor.empty()) factor = FACTOR_DEFAULT;

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "game/interfaces/IVO.h"
-#include "game/utils/XmlElement.h"
+#include "runtime/xml/xml.h"
 
 namespace tovina {
 
@@ -15,7 +15,7 @@ class AccelerometerLayerVO : public IVO {
     std::string clipName;
     std::string factor = FACTOR_DEFAULT;
 
-    void init(const XmlElement& layer);
+    void init(const rt::xml::Element& layer);
 };
 
 }  // namespace tovina

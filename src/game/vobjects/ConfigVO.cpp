@@ -6,6 +6,7 @@
 #include "game/params/FPSParams.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/utils/TextValues.h"
+#include "runtime/core/numbers.h"
 #include "runtime/core/trace.h"
 #include "runtime/movie/asset_path.h"
 
@@ -20,10 +21,12 @@ namespace {
 
 void fault(const std::string& what) { rt::trace("CONFIG: " + what); }
 
-XmlElement first(const std::vector<XmlElement>& list) { return list.empty() ? XmlElement() : list.front(); }
+rt::xml::Element first(const std::vector<rt::xml::Element>& list) {
+    return list.empty() ? rt::xml::Element() : list.front();
+}
 
 // A point from the `x` and `y` of an element; a missing element or malformed value keeps `p`'s.
-void readPoint(const XmlElement& e, rt::Point& p, const std::string& path) {
+void readPoint(const rt::xml::Element& e, rt::Point& p, const std::string& path) {
     if (!e) {
         fault("missing " + path);
         return;
@@ -43,20 +46,24 @@ bool safePath(const std::string& path) { return rt::checkAssetPath(path, nullptr
 
 }  // namespace
 
-void ConfigVO::init(const XmlElement& root) {
+std::unique_ptr<rt::xml::Document> ConfigVO::parseDocument(std::string_view text, std::string* error) {
+    return rt::xml::Document::parse(text, error, {.utf8 = true});
+}
+
+void ConfigVO::init(const rt::xml::Element& root) {
     if (!root || root.localName() != "data") fault("the document's root is not `data`");
-    const std::vector<XmlElement> rootList{root};
-    const auto configs = xmlStep(rootList, "config");
+    const std::vector<rt::xml::Element> rootList{root};
+    const auto configs = rt::xml::step(rootList, "config");
 
     // 1. The performance namespace.
-    const std::string simulate = TextValues::trim(first(xmlStep(configs, "simulate")).text());
+    const std::string simulate(rt::trim(first(rt::xml::step(configs, "simulate")).text()));
     ns = (simulate == SIMULATE_IPAD_1 ||
           DeviceDetectUtils::classState().performance != DeviceDetectUtils::PERFORMANCE_HIGH)
              ? NS_SLOW
              : NS_FAST;
 
     // 2. Frame rates and test mode.
-    if (auto fps = first(xmlStep(configs, "fps", ns.uri))) {
+    if (auto fps = first(rt::xml::step(configs, "fps", ns.uri))) {
         auto rate = [&](const char* attr) {
             int v = TextValues::toInt(fps.attr(attr));
             if (v > 0) return v;
@@ -69,12 +76,12 @@ void ConfigVO::init(const XmlElement& root) {
         fault("missing config/" + ns.prefix + ":fps; using 30");
         FPSParams::classState().min = FPSParams::classState().max = 30;
     }
-    testmode = TextValues::toBoolean(first(xmlStep(configs, "testmode")).text());
+    testmode = TextValues::toBoolean(first(rt::xml::step(configs, "testmode")).text());
 
     // 3. Parallax limits.
     accelerometer = std::make_shared<AccelerometerVO>();
     accelerometer->updateTime = 1000.0 / 30;
-    const auto acc = first(xmlStep(configs, "accelerometer"));
+    const auto acc = first(rt::xml::step(configs, "accelerometer"));
     if (!acc) fault("missing config/accelerometer");
     readPoint(acc.child("tiltmax"), accelerometer->tiltMax, "config/accelerometer/tiltmax");
     readPoint(acc.child("tiltcenter"), accelerometer->tiltCenter, "config/accelerometer/tiltcenter");
@@ -84,7 +91,7 @@ void ConfigVO::init(const XmlElement& root) {
     AccController::classState().useKeyboard = TextValues::toBoolean(keyboard.text());
 
     // 4. The first screen.
-    const auto start = first(xmlStep(configs, "startScreen"));
+    const auto start = first(rt::xml::step(configs, "startScreen"));
     if (!start) fault("missing config/startScreen");
     startIndex = TextValues::toInt(start.text());
 
@@ -97,8 +104,8 @@ void ConfigVO::init(const XmlElement& root) {
     setScreenIndex(startIndex);
 }
 
-void ConfigVO::readScreens(const XmlElement& root) {
-    const auto elements = xmlStep(xmlStep({root}, "screens"), "screen");
+void ConfigVO::readScreens(const rt::xml::Element& root) {
+    const auto elements = rt::xml::step(rt::xml::step({root}, "screens"), "screen");
     const int n = static_cast<int>(elements.size());
     if (elements.size() < screenCount)
         fault(std::to_string(n) + " screen records for " + std::to_string(screenCount) + " screen slots");
@@ -126,13 +133,13 @@ void ConfigVO::readScreens(const XmlElement& root) {
     StarsParam::starsVectorsAdded();
 }
 
-void ConfigVO::readHands(const XmlElement& root) {
-    const auto hands = xmlStep(xmlStep({root}, "hands"), "hand");
+void ConfigVO::readHands(const rt::xml::Element& root) {
+    const auto hands = rt::xml::step(rt::xml::step({root}, "hands"), "hand");
     handClipURLs.assign(hands.size(), "");
     for (std::size_t i = 0; i < hands.size(); ++i) {
         const std::string id = std::to_string(i);
         for (auto& h : hands) {
-            if (TextValues::trim(h.attr("id")) != id) continue;
+            if (rt::trim(h.attr("id")) != id) continue;
             std::string url = h.attr("url");
             if (!safePath("assets/cutscenes/" + url)) {
                 fault("hand " + id + " dropped: its file leaves the asset folder");
@@ -155,15 +162,15 @@ void ConfigVO::readHands(const XmlElement& root) {
     }
 }
 
-void ConfigVO::readSounds(const XmlElement& root) {
-    const auto sounds = first(xmlStep({root}, "sounds"));
+void ConfigVO::readSounds(const rt::xml::Element& root) {
+    const auto sounds = first(rt::xml::step({root}, "sounds"));
     soundFolderURL = sounds.attr("url");
     if (!soundFolderURL.empty() && !safePath(soundFolderURL + "x")) {
         fault("the sound folder leaves the asset folder; using none");
         soundFolderURL.clear();
     }
     soundGroups.clear();
-    for (auto& g : xmlStep({sounds}, "group")) {
+    for (auto& g : rt::xml::step({sounds}, "group")) {
         auto group = std::make_shared<SoundGroup>();
         group->config(g, classState().assetsURL + soundFolderURL);
         soundGroups[group->name] = group;

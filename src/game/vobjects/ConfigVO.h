@@ -9,15 +9,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/interfaces/IVO.h"
-#include "game/utils/XmlElement.h"
 #include "game/utils/XmlNamespace.h"
 #include "game/vobjects/AccelerometerVO.h"
 #include "game/vobjects/ScreenVO.h"
 #include "game/vobjects/SoundGroup.h"
 #include "game/vobjects/SoundVO.h"
+#include "runtime/xml/xml.h"
 
 namespace tovina {
 
@@ -47,8 +48,11 @@ class ConfigVO : public IVO {
     static const XmlNamespace NS_FAST;
     static constexpr const char* SIMULATE_IPAD_1 = "ipad_1";
 
+    // Parses the text of a configuration document: UTF-8 whatever it declares.
+    static std::unique_ptr<rt::xml::Document> parseDocument(std::string_view text,
+                                                            std::string* error = nullptr);
     // Reads the whole document (its root element `data`).
-    void init(const XmlElement& root);
+    void init(const rt::xml::Element& root);
 
     std::shared_ptr<SoundVO> getSoundVO(const std::string& group, const std::string& name) const;
 
@@ -57,9 +61,9 @@ class ConfigVO : public IVO {
     void setScreenIndex(int index);
 
   private:
-    void readScreens(const XmlElement& root);
-    void readHands(const XmlElement& root);
-    void readSounds(const XmlElement& root);
+    void readScreens(const rt::xml::Element& root);
+    void readHands(const rt::xml::Element& root);
+    void readSounds(const rt::xml::Element& root);
     int screenIndex_ = 0;
 };
 

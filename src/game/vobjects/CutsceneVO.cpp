@@ -2,20 +2,21 @@
 
 #include "game/model/LanguageModel.h"
 #include "game/utils/TextValues.h"
+#include "runtime/core/numbers.h"
 #include "runtime/core/trace.h"
 #include "runtime/movie/asset_path.h"
 
 namespace tovina {
 
-void CutsceneVO::init(const XmlElement& cutscene) {
+void CutsceneVO::init(const rt::xml::Element& cutscene) {
     images_.clear();
     auto images = cutscene.children("image");
     if (images.size() == 1) {
-        images_.push_back(TextValues::trim(images[0].text()));
+        images_.emplace_back(rt::trim(images[0].text()));
     } else {
         auto byLang = [&](const char* lang) {
             auto found = cutscene.childrenWhere("image", "lang", lang);
-            return found.empty() ? std::string() : TextValues::trim(found[0].text());
+            return found.empty() ? std::string() : std::string(rt::trim(found[0].text()));
         };
         images_.push_back(byLang(LanguageModel::PL));
         images_.push_back(byLang(LanguageModel::EN));

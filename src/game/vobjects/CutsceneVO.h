@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/interfaces/IVO.h"
-#include "game/utils/XmlElement.h"
+#include "runtime/xml/xml.h"
 
 namespace tovina {
 
@@ -15,7 +15,7 @@ class CutsceneVO : public IVO {
     std::string musicName;
     std::string lectorName;
 
-    void init(const XmlElement& cutscene);
+    void init(const rt::xml::Element& cutscene);
     // The picture for the current language, read at each use.
     std::string imageURL() const;
     const std::vector<std::string>& imageURLs() const { return images_; }

@@ -11,7 +11,7 @@ namespace tovina {
 
 namespace {
 
-ScreenVO::ExcludeElement copyElement(const XmlElement& e) {
+ScreenVO::ExcludeElement copyElement(const rt::xml::Element& e) {
     ScreenVO::ExcludeElement out;
     out.name = e.attr("name");
     for (auto& c : e.children("element")) out.children.push_back(copyElement(c));
@@ -20,7 +20,7 @@ ScreenVO::ExcludeElement copyElement(const XmlElement& e) {
 
 }  // namespace
 
-void ScreenVO::init(const XmlElement& screen, const XmlNamespace& ns) {
+void ScreenVO::init(const rt::xml::Element& screen, const XmlNamespace& ns) {
     if (auto v = screen.attribute("id")) id_ = TextValues::toInt(*v);
     if (auto v = screen.attribute("accelerometer")) useAccelerometer = TextValues::toBoolean(*v);
     type = screen.attr("type");
@@ -49,7 +49,7 @@ void ScreenVO::init(const XmlElement& screen, const XmlNamespace& ns) {
         for (auto& e : ex.children("element")) exclude.push_back(copyElement(e));
 
     layers.clear();
-    for (auto& l : xmlStep({screen.child("layers")}, "layer")) {
+    for (auto& l : rt::xml::step({screen.child("layers")}, "layer")) {
         std::string name = l.attr("name");
         bool dropped = std::any_of(exclude.begin(), exclude.end(),
                                    [&](const ExcludeElement& e) { return e.isLeaf() && e.name == name; });

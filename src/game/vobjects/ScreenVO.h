@@ -7,10 +7,10 @@
 #include "game/interfaces/IScreenVO.h"
 #include "game/interfaces/IVO.h"
 #include "game/params/ScreenState.h"
-#include "game/utils/XmlElement.h"
 #include "game/utils/XmlNamespace.h"
 #include "game/vobjects/AccelerometerLayerVO.h"
 #include "game/vobjects/CutsceneVO.h"
+#include "runtime/xml/xml.h"
 
 namespace tovina {
 
@@ -50,7 +50,7 @@ class ScreenVO : public IScreenVO, public IVO {
     std::vector<LoadParams> toloadParams;
 
     // Reads a `screen` element; `ns` is the performance namespace in force.
-    void init(const XmlElement& screen, const XmlNamespace& ns);
+    void init(const rt::xml::Element& screen, const XmlNamespace& ns);
 
   private:
     int id_ = 0;

@@ -4,6 +4,7 @@
 
 #include "game/model/LanguageModel.h"
 #include "game/utils/TextValues.h"
+#include "runtime/core/numbers.h"
 #include "runtime/core/trace.h"
 #include "runtime/movie/asset_path.h"
 
@@ -14,7 +15,7 @@ void fault(const std::string& what) { rt::trace("CONFIG: " + what); }
 bool safe(const std::string& path) { return rt::checkAssetPath(path, nullptr); }
 }  // namespace
 
-void SoundGroup::config(const XmlElement& g, const std::string& prefix) {
+void SoundGroup::config(const rt::xml::Element& g, const std::string& prefix) {
     LanguageModel::getInstance();  // makes the language table on first use
     name = g.attr("name");
     params = SoundParamsVO{};
@@ -30,7 +31,7 @@ void SoundGroup::config(const XmlElement& g, const std::string& prefix) {
         while (start <= l->size()) {
             std::size_t end = l->find(';', start);
             if (end == std::string::npos) end = l->size();
-            std::string part = TextValues::trim(std::string_view(*l).substr(start, end - start));
+            std::string part(rt::trim(std::string_view(*l).substr(start, end - start)));
             if (!part.empty()) linked.push_back(part);
             start = end + 1;
         }

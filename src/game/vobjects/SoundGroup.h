@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game/utils/XmlElement.h"
 #include "game/vobjects/SoundParamsVO.h"
 #include "game/vobjects/SoundVO.h"
+#include "runtime/xml/xml.h"
 
 namespace tovina {
 
@@ -26,7 +26,7 @@ class SoundGroup {
 
     // Reads a `group` element. Folders and sound files whose path (`pathPrefix` + folder + file,
     // in every language) would leave the asset folder are dropped with a trace line.
-    void config(const XmlElement& groupElement, const std::string& pathPrefix = "");
+    void config(const rt::xml::Element& groupElement, const std::string& pathPrefix = "");
     bool isLinkedTo(const std::string& groupName) const;
     // The folder of the current language, or the Polish one when that is empty.
     std::string getURL() const;

@@ -27,7 +27,7 @@ std::optional<std::vector<std::string>> fileList(const std::string& text) {
 
 }  // namespace
 
-std::string SoundVO::config(const XmlElement& sound, SoundGroup& owner) {
+std::string SoundVO::config(const rt::xml::Element& sound, SoundGroup& owner) {
     LanguageModel::getInstance();  // makes the language table on first use
     group = &owner;
     name = sound.attr("name");

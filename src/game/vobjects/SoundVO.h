@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/interfaces/IVO.h"
-#include "game/utils/XmlElement.h"
 #include "game/vobjects/SoundParamsVO.h"
+#include "runtime/xml/xml.h"
 
 namespace tovina {
 
@@ -25,7 +25,7 @@ class SoundVO : public IVO {
     int prevSoundID = 0;          // position used by the last play
 
     // Fills the record from a `sound` element of `group`; returns the name.
-    std::string config(const XmlElement& sound, SoundGroup& group);
+    std::string config(const rt::xml::Element& sound, SoundGroup& group);
 
     // The file of the next play. Each call takes the next variant in turn (a language change
     // restarts the turn); without any list it is name + ".mp3" and the counters stay.

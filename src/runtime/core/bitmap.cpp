@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "runtime/core/display.h"
@@ -6,6 +7,8 @@
 namespace rt {
 
 namespace {
+std::atomic<std::uint64_t> g_versions{0};
+
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 // The integer pixel span [x0, x1) x [y0, y1) of `r`, clipped to a w x h grid; false when empty.
@@ -37,7 +40,11 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
     : width_(std::max(0, width)),
       height_(std::max(0, height)),
       transparent_(transparent),
-      pixels_(std::size_t(width_) * std::size_t(height_), transparent ? fill : (fill | kOpaque)) {}
+      pixels_(std::size_t(width_) * std::size_t(height_), transparent ? fill : (fill | kOpaque)) {
+    touch();
+}
+
+void BitmapData::touch() { version_ = ++g_versions; }
 
 std::uint32_t BitmapData::getPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
@@ -47,7 +54,7 @@ std::uint32_t BitmapData::getPixel32(int x, int y) const {
 void BitmapData::setPixel32(int x, int y, std::uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)] = transparent_ ? argb : (argb | kOpaque);
-    ++version_;
+    touch();
 }
 
 void BitmapData::fillRect(const Rect& r, std::uint32_t argb) {
@@ -58,7 +65,7 @@ void BitmapData::fillRect(const Rect& r, std::uint32_t argb) {
         auto* row = pixels_.data() + std::size_t(y) * std::size_t(width_);
         std::fill(row + x0, row + x1, argb);
     }
-    ++version_;
+    touch();
 }
 
 void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, Point dest, bool mergeAlpha) {
@@ -88,7 +95,7 @@ void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, Point de
             drow[x] = transparent_ ? v : (v | kOpaque);
         }
     }
-    ++version_;
+    touch();
 }
 
 // ---- Bitmap ----

@@ -171,22 +171,56 @@ class DisplayObjectContainer : public InteractiveObject {
     bool mouseChildren_ = true;
 };
 
-// Retained vector drawing: filled rectangles, ellipses and polygons. Every sub-path of one fill
-// is filled together with the even-odd rule (a rectangle inside a rectangle leaves a hole).
+// Retained vector drawing: filled rectangles, ellipses, polygons and curved paths, in a colour or
+// a gradient, with outlines or open strokes. Every sub-path of one fill is filled together with the
+// even-odd rule (a rectangle inside a rectangle leaves a hole).
+struct GradientStop {
+    double offset = 0;        // 0..1 along the gradient
+    std::uint32_t color = 0;  // 0xRRGGBB
+    double alpha = 1;
+};
+
+struct Gradient {
+    enum class Type { Linear, Radial };
+    Type type = Type::Linear;
+    // Linear: from (x0, y0) to (x1, y1). Radial: circles from the focal point (x0, y0) with radius 0
+    // to the centre (x1, y1) with radius r.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, r = 0;
+    std::vector<GradientStop> stops;  // by offset
+};
+
+// One piece of a curved path, from the end of the piece before it (or the path's first point).
+struct PathSegment {
+    enum class Kind : std::uint8_t { Line, Quad, Cubic };
+    Kind kind = Kind::Line;
+    Point c1, c2;  // control points: Quad uses c1, Cubic both
+    Point to;
+};
+
 class Graphics {
   public:
     struct Fill {
         std::uint32_t color = 0;  // 0xRRGGBB
         double alpha = 1;
-        std::vector<std::vector<Point>> paths;  // closed polygons
-        double lineThickness = 0;               // > 0: outline (drawn, not hit) in lineColor
+        // Closed polygons; a curved path is here as a fine polyline (hit tests, bounds) and in
+        // `curves` as drawn.
+        std::vector<std::vector<Point>> paths;
+        // Per path: its exact segments from paths[i][0] when it has curves, else empty.
+        std::vector<std::vector<PathSegment>> curves;
+        std::shared_ptr<const Gradient> gradient;  // paints the fill instead of color
+        double lineThickness = 0;                  // > 0: outline (drawn, not hit) in lineColor
         std::uint32_t lineColor = 0;
         double lineAlpha = 1;
         bool filled = true;  // false: outline only (drawn without beginFill); never hit
+        bool closed = true;  // false: paths are stroked open, with round ends (beginStroke)
     };
 
     void clear();
     void beginFill(std::uint32_t rgb, double alpha = 1);
+    void beginGradientFill(Gradient g, double alpha = 1);
+    // Lines: what follows until endFill() is stroked, not filled; paths drawn with lineTo and the
+    // curves stay open, rectangles, ellipses and polygons closed.
+    void beginStroke(double thickness, std::uint32_t rgb, double alpha = 1);
     void endFill();
     void lineStyle(double thickness = 0, std::uint32_t rgb = 0, double alpha = 1);
     void drawRect(double x, double y, double w, double h);
@@ -195,6 +229,8 @@ class Graphics {
     void drawEllipse(double x, double y, double w, double h);
     void moveTo(double x, double y);
     void lineTo(double x, double y);
+    void curveTo(double cx, double cy, double x, double y);  // quadratic
+    void cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double x, double y);
     void drawPolygon(const std::vector<Point>& pts);
 
     const std::vector<Fill>& fills() const { return fills_; }
@@ -206,6 +242,7 @@ class Graphics {
 
   private:
     Fill& current();
+    void addSegment(const PathSegment& seg);
     std::vector<Fill> fills_;
     bool filling_ = false;
     double lineThickness_ = 0;
@@ -266,7 +303,8 @@ class BitmapData {
     std::uint32_t* data() { return pixels_.data(); }
     const std::uint32_t* data() const { return pixels_.data(); }
     std::uint64_t version() const { return version_; }
-    void touch() { ++version_; }  // after writing through data()
+    // After writing through data(). Versions are unique across all bitmap data.
+    void touch();
 
   private:
     int width_, height_;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -7,6 +8,10 @@
 namespace rt {
 
 namespace {
+// Versions are unique across all graphics, so a new one never repeats an old one's version.
+std::atomic<std::uint64_t> g_versions{0};
+std::uint64_t nextVersion() { return ++g_versions; }
+
 constexpr int kEllipseSegments = 64;
 constexpr int kCornerSegments = 8;
 
@@ -38,7 +43,7 @@ void Graphics::clear() {
     lineThickness_ = 0;
     lineColor_ = 0;
     lineAlpha_ = 1;
-    ++version_;
+    version_ = nextVersion();
 }
 
 void Graphics::beginFill(std::uint32_t rgb, double alpha) {
@@ -51,13 +56,33 @@ void Graphics::beginFill(std::uint32_t rgb, double alpha) {
     fills_.push_back(std::move(f));
     filling_ = true;
     pathOpen_ = false;
-    ++version_;
+    version_ = nextVersion();
+}
+
+void Graphics::beginGradientFill(Gradient g, double alpha) {
+    for (auto& st : g.stops) {
+        st.offset = std::isfinite(st.offset) ? std::clamp(st.offset, 0.0, 1.0) : 0.0;
+        st.alpha = std::isfinite(st.alpha) ? std::clamp(st.alpha, 0.0, 1.0) : 1.0;
+        st.color &= 0xFFFFFF;
+    }
+    std::stable_sort(g.stops.begin(), g.stops.end(),
+                     [](const GradientStop& a, const GradientStop& b) { return a.offset < b.offset; });
+    if (!finite({g.x0, g.y0, g.x1, g.y1, g.r})) g.x0 = g.y0 = g.x1 = g.y1 = g.r = 0;
+    g.r = std::max(0.0, g.r);
+    beginFill(g.stops.empty() ? 0 : g.stops.front().color, alpha);
+    fills_.back().gradient = std::make_shared<const Gradient>(std::move(g));
+}
+
+void Graphics::beginStroke(double thickness, std::uint32_t rgb, double alpha) {
+    endFill();
+    lineStyle(thickness, rgb, alpha);
+    current().closed = false;
 }
 
 void Graphics::endFill() {
     filling_ = false;
     pathOpen_ = false;
-    ++version_;
+    version_ = nextVersion();
 }
 
 void Graphics::lineStyle(double thickness, std::uint32_t rgb, double alpha) {
@@ -70,7 +95,7 @@ void Graphics::lineStyle(double thickness, std::uint32_t rgb, double alpha) {
         f.lineColor = lineColor_;
         f.lineAlpha = lineAlpha_;
     }
-    ++version_;
+    version_ = nextVersion();
 }
 
 Graphics::Fill& Graphics::current() {
@@ -85,7 +110,7 @@ Graphics::Fill& Graphics::current() {
         fills_.push_back(std::move(f));
         filling_ = true;
     }
-    ++version_;
+    version_ = nextVersion();
     return fills_.back();
 }
 
@@ -94,6 +119,9 @@ void Graphics::drawPolygon(const std::vector<Point>& pts) {
         if (!finite({p.x, p.y})) return;
     Fill& f = current();
     f.paths.push_back(pts);
+    // A closed shape in an open stroke: back to its start, so its outline has no gap.
+    if (!f.closed && !pts.empty() && !(pts.front() == pts.back())) f.paths.back().push_back(pts.front());
+    f.curves.emplace_back();
     pathOpen_ = false;
 }
 
@@ -146,13 +174,59 @@ void Graphics::moveTo(double x, double y) {
 
 void Graphics::lineTo(double x, double y) {
     if (!finite({x, y})) return;
+    addSegment({PathSegment::Kind::Line, {}, {}, {x, y}});
+}
+
+void Graphics::curveTo(double cx, double cy, double x, double y) {
+    if (!finite({cx, cy, x, y})) return;
+    addSegment({PathSegment::Kind::Quad, {cx, cy}, {}, {x, y}});
+}
+
+void Graphics::cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double x, double y) {
+    if (!finite({c1x, c1y, c2x, c2y, x, y})) return;
+    addSegment({PathSegment::Kind::Cubic, {c1x, c1y}, {c2x, c2y}, {x, y}});
+}
+
+void Graphics::addSegment(const PathSegment& seg) {
     Fill& f = current();
     if (!pathOpen_) {
         f.paths.push_back({pen_});
+        f.curves.emplace_back();
         pathOpen_ = true;
     }
-    f.paths.back().push_back({x, y});
-    pen_ = {x, y};
+    auto& poly = f.paths.back();
+    auto& segs = f.curves.back();
+    const Point from = pen_;
+    if (seg.kind == PathSegment::Kind::Line) {
+        poly.push_back(seg.to);
+        if (!segs.empty()) segs.push_back(seg);
+    } else {
+        if (segs.empty())  // the lines so far, so the segments start at the path's first point
+            for (std::size_t i = 1; i < poly.size(); ++i)
+                segs.push_back({PathSegment::Kind::Line, {}, {}, poly[i]});
+        segs.push_back(seg);
+        // A polyline fine enough for hit tests: about one point per 4 units of the control polygon.
+        const bool quad = seg.kind == PathSegment::Kind::Quad;
+        auto dist = [](Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); };
+        const double len = quad ? dist(from, seg.c1) + dist(seg.c1, seg.to)
+                                : dist(from, seg.c1) + dist(seg.c1, seg.c2) + dist(seg.c2, seg.to);
+        const int n = int(std::clamp(len / 4, 4.0, 64.0));
+        for (int i = 1; i <= n; ++i) {
+            const double t = double(i) / n, u = 1 - t;
+            Point p;
+            if (quad) {
+                p = {u * u * from.x + 2 * u * t * seg.c1.x + t * t * seg.to.x,
+                     u * u * from.y + 2 * u * t * seg.c1.y + t * t * seg.to.y};
+            } else {
+                p = {u * u * u * from.x + 3 * u * u * t * seg.c1.x + 3 * u * t * t * seg.c2.x +
+                         t * t * t * seg.to.x,
+                     u * u * u * from.y + 3 * u * u * t * seg.c1.y + 3 * u * t * t * seg.c2.y +
+                         t * t * t * seg.to.y};
+            }
+            poly.push_back(p);
+        }
+    }
+    pen_ = seg.to;
 }
 
 Rect Graphics::bounds() const {

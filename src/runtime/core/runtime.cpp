@@ -1,7 +1,5 @@
 #include "runtime/core/runtime.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -77,12 +75,8 @@ struct Flag {
 
 // ---- clocks ----
 
-WallClock::WallClock() : start_(SDL_GetPerformanceCounter()) {}
-
 double WallClock::now() const {
-    std::uint64_t freq = SDL_GetPerformanceFrequency();
-    if (!freq) return 0;
-    return double(SDL_GetPerformanceCounter() - start_) * 1000.0 / double(freq);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
 }
 
 // ---- runtime ----

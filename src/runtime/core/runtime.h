@@ -14,6 +14,7 @@
 //   (5) render (the installed render hook).
 // Timers, posted calls and OS input are handled between frames, in due order; at frame rate 0
 // no frames run but timers and posted calls still do.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,14 +43,13 @@ class VirtualClock : public Clock {
     double t_ = 0;
 };
 
-// Milliseconds since construction, from SDL's performance counter.
+// Milliseconds since construction, from the monotonic clock.
 class WallClock : public Clock {
   public:
-    WallClock();
     double now() const override;
 
   private:
-    std::uint64_t start_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 using TimerId = std::uint64_t;

@@ -244,7 +244,12 @@ std::shared_ptr<DisplayObject> ClassSpace::buildFromData(const SymbolData& s,
             auto shape = std::make_shared<Shape>();
             Graphics& g = shape->graphics();
             for (const ShapeFill& f : s.fills) {
-                g.beginFill(f.color, f.alpha);
+                if (f.stroke)
+                    g.beginStroke(f.width, f.color, f.alpha);
+                else if (f.gradient)
+                    g.beginGradientFill(*f.gradient, f.alpha);
+                else
+                    g.beginFill(f.color, f.alpha);
                 for (const ShapePath& p : f.paths) {
                     switch (p.type) {
                         case ShapePath::Type::Rect:
@@ -255,6 +260,20 @@ std::shared_ptr<DisplayObject> ClassSpace::buildFromData(const SymbolData& s,
                             break;
                         case ShapePath::Type::Polygon:
                             g.drawPolygon(p.points);
+                            break;
+                        case ShapePath::Type::Path:
+                            g.moveTo(p.points.front().x, p.points.front().y);
+                            for (const PathSegment& seg : p.segments) {
+                                if (seg.kind == PathSegment::Kind::Line)
+                                    g.lineTo(seg.to.x, seg.to.y);
+                                else if (seg.kind == PathSegment::Kind::Quad)
+                                    g.curveTo(seg.c1.x, seg.c1.y, seg.to.x, seg.to.y);
+                                else
+                                    g.cubicCurveTo(seg.c1.x, seg.c1.y, seg.c2.x, seg.c2.y, seg.to.x,
+                                                   seg.to.y);
+                            }
+                            // A stroke leaves a path open unless it ends with Z.
+                            if (f.stroke && p.closed) g.lineTo(p.points.front().x, p.points.front().y);
                             break;
                     }
                 }

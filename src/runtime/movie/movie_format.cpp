@@ -1,42 +1,31 @@
 #include "runtime/movie/movie_format.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <set>
 
+#include "runtime/core/numbers.h"
 #include "runtime/movie/asset_path.h"
+#include "runtime/xml/xml.h"
 
 namespace rt {
 namespace {
+
+using xml::Element;
+using xml::Node;
 
 struct ParseError {
     long line;
     std::string message;
 };
 
-std::string str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-
-bool isElement(const xmlNode* n, const char* name) {
-    return n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, X(name)) == 0;
-}
-
 class Parser {
   public:
     explicit Parser(std::string file) : file_(std::move(file)) {}
 
-    MovieData parse(xmlDoc* doc) {
-        if (doc->intSubset || doc->extSubset) fail(1, "a document type declaration is not allowed");
-        xmlNode* root = xmlDocGetRootElement(doc);
-        if (!root) fail(1, "no root element");
-        if (!isElement(root, "movie") || root->ns) fail(root, "the root element must be <movie>");
+    MovieData parse(const Element& root) {
+        if (!root.is("movie")) fail(root, "the root element must be <movie>");
         attrs(root, {"root", "version"});
         if (auto v = optAttr(root, "version"); v && *v != "1")
             fail(root, "unsupported version \"" + *v + "\"");
@@ -44,16 +33,17 @@ class Parser {
         movie.file = file_;
         movie.root = optAttr(root, "root").value_or("");
         std::set<std::string> soundNames;
-        for (xmlNode* n = root->children; n; n = n->next) {
+        for (const Node& n : root.nodes()) {
             if (skippable(n)) continue;
-            if (isElement(n, "symbol")) {
-                movie.symbols.push_back(symbol(n));
-            } else if (isElement(n, "sound")) {
-                attrs(n, {"name", "src"});
+            Element e = n.element();
+            if (named(e, "symbol")) {
+                movie.symbols.push_back(symbol(e));
+            } else if (named(e, "sound")) {
+                attrs(e, {"name", "src"});
                 SoundSymbol s;
-                s.name = nonEmpty(n, "name");
-                s.src = assetPathAttr(n, "src");
-                s.line = lineOf(n);
+                s.name = nonEmpty(e, "name");
+                s.src = assetPathAttr(e, "src");
+                s.line = lineOf(e);
                 movie.sounds.push_back(std::move(s));
             } else {
                 unexpected(n, "movie");
@@ -67,109 +57,101 @@ class Parser {
 
   private:
     [[noreturn]] void fail(long line, const std::string& msg) { throw ParseError{line, msg}; }
-    [[noreturn]] void fail(const xmlNode* n, const std::string& msg) { fail(lineOf(n), msg); }
-    static int lineOf(const xmlNode* n) { return static_cast<int>(xmlGetLineNo(n)); }
+    [[noreturn]] void fail(const Element& n, const std::string& msg) { fail(lineOf(n), msg); }
+    static int lineOf(const Element& n) { return static_cast<int>(n.line()); }
+    // By local name only: a namespaced element of the vocabulary is then named in the fault.
+    static bool named(const Element& n, const char* name) { return n && n.localName() == name; }
 
     // Comments, processing instructions and white space between elements.
-    bool skippable(xmlNode* n) {
-        if (n->type == XML_COMMENT_NODE || n->type == XML_PI_NODE) return true;
-        if (n->type == XML_TEXT_NODE) {
-            const xmlChar* c = n->content;
-            for (; c && *c; ++c)
-                if (!std::strchr(" \t\r\n", *c)) {
-                    // A text node carries the line where it ends; count back to the stray character.
-                    long after = 0;
-                    for (const xmlChar* d = c; *d; ++d) after += *d == '\n';
-                    fail(lineOf(n) - after, "unexpected text");
-                }
+    bool skippable(const Node& n) {
+        if (n.kind() == Node::Kind::Comment || n.kind() == Node::Kind::ProcessingInstruction) return true;
+        if (n.kind() == Node::Kind::Text) {
+            const std::string text = n.content();
+            const std::size_t stray = text.find_first_not_of(" \t\r\n");
+            if (stray != std::string::npos) {
+                // A text node carries the line where it ends; count back to the stray character.
+                long after = std::count(text.begin() + static_cast<std::ptrdiff_t>(stray), text.end(), '\n');
+                fail(n.line() - after, "unexpected text");
+            }
             return true;
         }
         return false;
     }
 
-    [[noreturn]] void unexpected(xmlNode* n, const char* parent) {
-        if (n->type == XML_ELEMENT_NODE)
-            fail(n, "unknown element <" + str(n->name) + "> in <" + parent + ">");
-        if (n->type == XML_CDATA_SECTION_NODE) fail(n, "unexpected text");
-        if (n->type == XML_ENTITY_REF_NODE) fail(n, "entity references are not allowed");
-        fail(n, "unexpected content in <" + std::string(parent) + ">");
-    }
-
-    // Every attribute of `n` must be one of `allowed`.
-    void attrs(xmlNode* n, std::initializer_list<const char*> allowed) {
-        if (n->ns) fail(n, "element <" + str(n->name) + "> must not have a namespace");
-        for (xmlAttr* a = n->properties; a; a = a->next) {
-            bool ok = !a->ns && std::any_of(allowed.begin(), allowed.end(),
-                                            [&](const char* s) { return xmlStrcmp(a->name, X(s)) == 0; });
-            if (!ok) fail(n, "unknown attribute \"" + str(a->name) + "\" of <" + str(n->name) + ">");
+    [[noreturn]] void unexpected(const Node& n, const char* parent) {
+        switch (n.kind()) {
+            case Node::Kind::Element:
+                fail(n.line(), "unknown element <" + n.element().localName() + "> in <" + parent + ">");
+            case Node::Kind::CData:
+                fail(n.line(), "unexpected text");
+            case Node::Kind::EntityRef:
+                fail(n.line(), "entity references are not allowed");
+            default:
+                fail(n.line(), "unexpected content in <" + std::string(parent) + ">");
         }
     }
 
-    std::optional<std::string> optAttr(xmlNode* n, const char* name) {
-        xmlChar* v = xmlGetNoNsProp(n, X(name));
-        if (!v) return std::nullopt;
-        std::string s = str(v);
-        xmlFree(v);
-        return s;
+    // Every attribute of `n` must be one of `allowed`.
+    void attrs(const Element& n, std::initializer_list<const char*> allowed) {
+        if (!n.namespaceURI().empty()) fail(n, "element <" + n.localName() + "> must not have a namespace");
+        for (const auto& a : n.attributeNames()) {
+            bool ok = a.nsURI.empty() &&
+                      std::any_of(allowed.begin(), allowed.end(), [&](const char* s) { return a.name == s; });
+            if (!ok) fail(n, "unknown attribute \"" + a.name + "\" of <" + n.localName() + ">");
+        }
     }
 
-    std::string where(xmlNode* n, const char* name) {
-        return "attribute \"" + std::string(name) + "\" of <" + str(n->name) + ">";
+    std::optional<std::string> optAttr(const Element& n, const char* name) { return n.attribute(name); }
+
+    std::string where(const Element& n, const char* name) {
+        return "attribute \"" + std::string(name) + "\" of <" + n.localName() + ">";
     }
 
-    std::string required(xmlNode* n, const char* name) {
+    std::string required(const Element& n, const char* name) {
         auto v = optAttr(n, name);
         if (!v) fail(n, "missing " + where(n, name));
         return *v;
     }
 
-    std::string nonEmpty(xmlNode* n, const char* name) {
+    std::string nonEmpty(const Element& n, const char* name) {
         std::string v = required(n, name);
         if (v.empty()) fail(n, where(n, name) + " is empty");
         return v;
     }
 
-    std::string assetPathAttr(xmlNode* n, const char* name) {
+    std::string assetPathAttr(const Element& n, const char* name) {
         std::string v = required(n, name);
         std::string err;
         if (!checkAssetPath(v, &err)) fail(n, where(n, name) + ": " + err);
         return v;
     }
 
-    double toNumber(xmlNode* n, const char* name, const std::string& v) {
-        double d = 0;
-        const char* b = v.data();
-        const char* e = b + v.size();
-        auto r = std::from_chars(b, e, d);
-        if (v.empty() || r.ec != std::errc() || r.ptr != e || !std::isfinite(d))
-            fail(n, where(n, name) + ": not a number: \"" + v + "\"");
-        return d;
+    double toNumber(const Element& n, const char* name, const std::string& v) {
+        auto d = parseNumber(v, kStrictNumber);
+        if (!d) fail(n, where(n, name) + ": not a number: \"" + v + "\"");
+        return *d;
     }
 
-    double number(xmlNode* n, const char* name, double def) {
+    double number(const Element& n, const char* name, double def) {
         auto v = optAttr(n, name);
         return v ? toNumber(n, name, *v) : def;
     }
 
-    int integer(xmlNode* n, const char* name, std::optional<int> def, int lo, int hi) {
+    int integer(const Element& n, const char* name, std::optional<int> def, int lo, int hi) {
         auto v = optAttr(n, name);
         if (!v) {
             if (!def) fail(n, "missing " + where(n, name));
             return *def;
         }
-        long long i = 0;
-        const char* b = v->data();
-        const char* e = b + v->size();
-        auto r = std::from_chars(b, e, i);
-        if (v->empty() || r.ec != std::errc() || r.ptr != e)
-            fail(n, where(n, name) + ": not a whole number: \"" + *v + "\"");
-        if (i < lo || i > hi)
+        auto i = parseWhole<long long>(*v, kStrictNumber);
+        if (!i) fail(n, where(n, name) + ": not a whole number: \"" + *v + "\"");
+        if (*i < lo || *i > hi)
             fail(n, where(n, name) + ": " + *v + " is out of range [" + std::to_string(lo) + ", " +
                         std::to_string(hi) + "]");
-        return static_cast<int>(i);
+        return static_cast<int>(*i);
     }
 
-    bool boolean(xmlNode* n, const char* name, bool def) {
+    bool boolean(const Element& n, const char* name, bool def) {
         auto v = optAttr(n, name);
         if (!v) return def;
         if (*v == "true" || *v == "1") return true;
@@ -177,23 +159,21 @@ class Parser {
         fail(n, where(n, name) + ": not true or false: \"" + *v + "\"");
     }
 
-    std::uint32_t color(xmlNode* n, const char* name, std::uint32_t def) {
+    std::uint32_t color(const Element& n, const char* name, std::uint32_t def) {
         auto v = optAttr(n, name);
         if (!v) return def;
-        bool ok = v->size() == 7 && (*v)[0] == '#' && std::all_of(v->begin() + 1, v->end(), [](char c) {
-                      return std::isxdigit((unsigned char)c);
-                  });
-        if (!ok) fail(n, where(n, name) + ": not a colour #RRGGBB: \"" + *v + "\"");
-        return static_cast<std::uint32_t>(std::stoul(v->substr(1), nullptr, 16));
+        auto c = parseColor(*v);
+        if (!c) fail(n, where(n, name) + ": not a colour #RRGGBB: \"" + *v + "\"");
+        return *c;
     }
 
-    double unitAlpha(xmlNode* n, const char* name) {
+    double unitAlpha(const Element& n, const char* name) {
         double a = number(n, name, 1);
         if (a < 0 || a > 1) fail(n, where(n, name) + ": must be between 0 and 1");
         return a;
     }
 
-    double size(xmlNode* n, const char* name, std::optional<double> def) {
+    double size(const Element& n, const char* name, std::optional<double> def) {
         auto v = optAttr(n, name);
         if (!v) {
             if (!def) fail(n, "missing " + where(n, name));
@@ -204,7 +184,7 @@ class Parser {
         return d;
     }
 
-    SymbolData symbol(xmlNode* n) {
+    SymbolData symbol(const Element& n) {
         attrs(n, {"name", "class", "kind", "frames"});
         SymbolData s;
         s.name = nonEmpty(n, "name");
@@ -244,7 +224,7 @@ class Parser {
         return s;
     }
 
-    std::shared_ptr<const Timeline> timelineOf(xmlNode* n, SymbolKind kind) {
+    std::shared_ptr<const Timeline> timelineOf(const Element& n, SymbolKind kind) {
         auto t = std::make_shared<Timeline>();
         t->totalFrames = kind == SymbolKind::Sprite ? integer(n, "frames", 1, 1, 1)
                                                     : integer(n, "frames", 1, 1, kMaxFrames);
@@ -252,12 +232,13 @@ class Parser {
         std::map<int, std::vector<FrameAction>> actions;
         std::vector<std::pair<Placement, int>> placed;  // with the line of each
         int nextDepth = 1;
-        for (xmlNode* c = n->children; c; c = c->next) {
-            if (skippable(c)) continue;
-            if (isElement(c, "label")) {
+        for (const Node& node : n.nodes()) {
+            if (skippable(node)) continue;
+            Element c = node.element();
+            if (named(c, "label")) {
                 attrs(c, {"name", "frame"});
                 t->labels.push_back({nonEmpty(c, "name"), integer(c, "frame", std::nullopt, 1, frames)});
-            } else if (isElement(c, "action")) {
+            } else if (named(c, "action")) {
                 attrs(c, {"frame", "do"});
                 int f = integer(c, "frame", std::nullopt, 1, frames);
                 std::string list = required(c, "do");
@@ -280,12 +261,12 @@ class Parser {
                     ++count;
                 }
                 if (count == 0) fail(c, where(c, "do") + " names no action");
-            } else if (isElement(c, "place")) {
+            } else if (named(c, "place")) {
                 Placement p = placement(c, frames, nextDepth);
                 nextDepth = p.depth + 1;
                 placed.emplace_back(std::move(p), lineOf(c));
             } else {
-                unexpected(c, "symbol");
+                unexpected(node, "symbol");
             }
         }
         std::stable_sort(t->labels.begin(), t->labels.end(),
@@ -305,7 +286,7 @@ class Parser {
         return t;
     }
 
-    void keyValues(xmlNode* n, PlacementKey& k) {
+    void keyValues(const Element& n, PlacementKey& k) {
         k.x = number(n, "x", k.x);
         k.y = number(n, "y", k.y);
         k.scaleX = number(n, "scaleX", k.scaleX);
@@ -317,7 +298,7 @@ class Parser {
         k.visible = boolean(n, "visible", k.visible);
     }
 
-    Placement placement(xmlNode* n, int frames, int defaultDepth) {
+    Placement placement(const Element& n, int frames, int defaultDepth) {
         attrs(n, {"symbol", "name", "depth", "from", "to", "hitArea", "mask", "x", "y", "scaleX", "scaleY",
                   "rotation", "alpha", "visible"});
         Placement p;
@@ -334,9 +315,10 @@ class Parser {
         first.frame = p.firstFrame;
         keyValues(n, first);
         p.keys.push_back(first);
-        for (xmlNode* c = n->children; c; c = c->next) {
-            if (skippable(c)) continue;
-            if (!isElement(c, "key")) unexpected(c, "place");
+        for (const Node& node : n.nodes()) {
+            if (skippable(node)) continue;
+            Element c = node.element();
+            if (!named(c, "key")) unexpected(node, "place");
             attrs(c, {"frame", "x", "y", "scaleX", "scaleY", "rotation", "alpha", "visible"});
             PlacementKey k = p.keys.back();
             k.frame = integer(c, "frame", std::nullopt, 1, frames);
@@ -350,10 +332,10 @@ class Parser {
         return p;
     }
 
-    ShapePath path(xmlNode* n) {
+    ShapePath path(const Element& n) {
         ShapePath p;
-        if (isElement(n, "rect") || isElement(n, "ellipse")) {
-            p.type = isElement(n, "rect") ? ShapePath::Type::Rect : ShapePath::Type::Ellipse;
+        if (named(n, "rect") || named(n, "ellipse")) {
+            p.type = named(n, "rect") ? ShapePath::Type::Rect : ShapePath::Type::Ellipse;
             p.x = number(n, "x", 0);
             p.y = number(n, "y", 0);
             p.width = size(n, "width", std::nullopt);
@@ -380,50 +362,173 @@ class Parser {
         return p;
     }
 
-    bool isPath(xmlNode* n) {
-        return isElement(n, "rect") || isElement(n, "ellipse") || isElement(n, "polygon");
+    // Path data: "M x y", "L x y", "Q cx cy x y", "C c1x c1y c2x c2y x y" and "Z" (absolute,
+    // numbers apart by spaces or commas); every M starts another path.
+    std::vector<ShapePath> pathData(const Element& n) {
+        const std::string d = required(n, "d");
+        std::vector<std::string> words;
+        std::string word;
+        for (char ch : d) {
+            const bool sep = ch == ' ' || ch == ',' || ch == '\n' || ch == '\t' || ch == '\r';
+            const bool command = std::isalpha(static_cast<unsigned char>(ch)) && ch != 'e' && ch != 'E';
+            if (sep || command) {
+                if (!word.empty()) words.push_back(word), word.clear();
+                if (command) words.push_back(std::string(1, ch));
+            } else {
+                word += ch;
+            }
+        }
+        if (!word.empty()) words.push_back(word);
+        std::vector<ShapePath> out;
+        std::size_t i = 0;
+        auto next = [&]() -> double {
+            if (i >= words.size() || std::isalpha(static_cast<unsigned char>(words[i][0])))
+                fail(n, where(n, "d") + ": a command lacks numbers");
+            return toNumber(n, "d", words[i++]);
+        };
+        while (i < words.size()) {
+            const std::string cmd = words[i++];
+            if (cmd == "M") {
+                ShapePath p;
+                p.type = ShapePath::Type::Path;
+                p.closed = false;
+                const double x = next(), y = next();
+                p.points = {{x, y}};
+                out.push_back(std::move(p));
+                continue;
+            }
+            if (out.empty() || out.back().closed) fail(n, where(n, "d") + ": \"" + cmd + "\" before \"M\"");
+            ShapePath& p = out.back();
+            PathSegment seg;
+            if (cmd == "L") {
+                seg.kind = PathSegment::Kind::Line;
+            } else if (cmd == "Q") {
+                seg.kind = PathSegment::Kind::Quad;
+                seg.c1.x = next(), seg.c1.y = next();
+            } else if (cmd == "C") {
+                seg.kind = PathSegment::Kind::Cubic;
+                seg.c1.x = next(), seg.c1.y = next();
+                seg.c2.x = next(), seg.c2.y = next();
+            } else if (cmd == "Z") {
+                p.closed = true;
+                continue;
+            } else {
+                fail(n, where(n, "d") + ": unknown command \"" + cmd + "\"");
+            }
+            seg.to.x = next(), seg.to.y = next();
+            p.segments.push_back(seg);
+        }
+        if (out.empty()) fail(n, where(n, "d") + ": no path");
+        for (const ShapePath& p : out)
+            if (p.segments.empty()) fail(n, where(n, "d") + ": a path needs a line or a curve after \"M\"");
+        return out;
     }
 
-    std::vector<ShapeFill> shapeOf(xmlNode* n) {
+    // A linear or radial gradient and its stops.
+    Gradient gradient(const Element& n) {
+        Gradient g;
+        if (named(n, "linear")) {
+            attrs(n, {"x1", "y1", "x2", "y2"});
+            g.type = Gradient::Type::Linear;
+            g.x0 = number(n, "x1", 0), g.y0 = number(n, "y1", 0);
+            g.x1 = number(n, "x2", 0), g.y1 = number(n, "y2", 0);
+        } else {
+            attrs(n, {"cx", "cy", "r", "fx", "fy"});
+            g.type = Gradient::Type::Radial;
+            g.x1 = number(n, "cx", 0), g.y1 = number(n, "cy", 0);
+            g.r = size(n, "r", std::nullopt);
+            g.x0 = number(n, "fx", g.x1), g.y0 = number(n, "fy", g.y1);
+        }
+        double last = 0;
+        for (const Node& node : n.nodes()) {
+            if (skippable(node)) continue;
+            Element c = node.element();
+            if (!named(c, "stop")) unexpected(node, named(n, "linear") ? "linear" : "radial");
+            attrs(c, {"offset", "color", "alpha"});
+            GradientStop st;
+            st.offset = unitAlpha(c, "offset");
+            if (!optAttr(c, "offset")) fail(c, "missing " + where(c, "offset"));
+            if (st.offset < last) fail(c, where(c, "offset") + ": stops go in increasing offset");
+            last = st.offset;
+            st.color = color(c, "color", 0);
+            st.alpha = unitAlpha(c, "alpha");
+            g.stops.push_back(st);
+        }
+        if (g.stops.size() < 2) fail(n, "a gradient needs at least two stops");
+        return g;
+    }
+
+    static bool isPath(const Element& n) {
+        return named(n, "rect") || named(n, "ellipse") || named(n, "polygon") || named(n, "path");
+    }
+
+    void addPaths(const Element& n, std::vector<ShapePath>& out) {
+        if (named(n, "path")) {
+            for (ShapePath& p : pathData(n)) out.push_back(std::move(p));
+        } else {
+            out.push_back(path(n));
+        }
+    }
+
+    std::vector<ShapeFill> shapeOf(const Element& n) {
         std::vector<ShapeFill> fills;
-        for (xmlNode* c = n->children; c; c = c->next) {
-            if (skippable(c)) continue;
+        for (const Node& node : n.nodes()) {
+            if (skippable(node)) continue;
+            Element c = node.element();
             if (isPath(c)) {
-                attrs(c, {"x", "y", "width", "height", "points", "color", "alpha"});
+                attrs(c, {"x", "y", "width", "height", "points", "d", "color", "alpha"});
                 ShapeFill f;
                 f.color = color(c, "color", 0);
                 f.alpha = unitAlpha(c, "alpha");
-                f.paths.push_back(path(c));
+                addPaths(c, f.paths);
                 fills.push_back(std::move(f));
-            } else if (isElement(c, "fill")) {
-                attrs(c, {"color", "alpha"});
+            } else if (named(c, "fill") || named(c, "stroke")) {
+                const bool stroke = named(c, "stroke");
+                if (stroke)
+                    attrs(c, {"width", "color", "alpha"});
+                else
+                    attrs(c, {"color", "alpha"});
                 ShapeFill f;
+                f.stroke = stroke;
                 f.color = color(c, "color", 0);
                 f.alpha = unitAlpha(c, "alpha");
-                for (xmlNode* g = c->children; g; g = g->next) {
-                    if (skippable(g)) continue;
-                    if (!isPath(g)) unexpected(g, "fill");
-                    attrs(g, {"x", "y", "width", "height", "points"});
-                    f.paths.push_back(path(g));
+                if (stroke) {
+                    f.width = size(c, "width", 1);
+                    if (!(f.width > 0)) fail(c, where(c, "width") + ": must be more than 0");
                 }
-                if (f.paths.empty()) fail(c, "a fill needs at least one rect, ellipse or polygon");
+                for (const Node& gn : c.nodes()) {
+                    if (skippable(gn)) continue;
+                    Element g = gn.element();
+                    if (!stroke && (named(g, "linear") || named(g, "radial"))) {
+                        if (f.gradient || !f.paths.empty())
+                            fail(g, "a fill takes one gradient, before its paths");
+                        f.gradient = gradient(g);
+                        continue;
+                    }
+                    if (!isPath(g)) unexpected(gn, stroke ? "stroke" : "fill");
+                    attrs(g, {"x", "y", "width", "height", "points", "d"});
+                    addPaths(g, f.paths);
+                }
+                if (f.paths.empty())
+                    fail(c, std::string("a ") + (stroke ? "stroke" : "fill") +
+                                " needs at least one rect, ellipse, polygon or path");
                 fills.push_back(std::move(f));
             } else {
-                unexpected(c, "symbol");
+                unexpected(node, "symbol");
             }
         }
         return fills;
     }
 
     // The only element child of a bitmap or text symbol.
-    xmlNode* single(xmlNode* n, std::initializer_list<const char*> names) {
-        xmlNode* found = nullptr;
-        for (xmlNode* c = n->children; c; c = c->next) {
-            if (skippable(c)) continue;
-            bool known =
-                std::any_of(names.begin(), names.end(), [&](const char* s) { return isElement(c, s); });
-            if (!known) unexpected(c, "symbol");
-            if (found) fail(c, "only one <" + str(c->name) + "> is allowed here");
+    Element single(const Element& n, std::initializer_list<const char*> names) {
+        Element found;
+        for (const Node& node : n.nodes()) {
+            if (skippable(node)) continue;
+            Element c = node.element();
+            bool known = std::any_of(names.begin(), names.end(), [&](const char* s) { return named(c, s); });
+            if (!known) unexpected(node, "symbol");
+            if (found) fail(c, "only one <" + c.localName() + "> is allowed here");
             found = c;
         }
         if (!found) {
@@ -434,11 +539,11 @@ class Parser {
         return found;
     }
 
-    BitmapSpec bitmapOf(xmlNode* n) {
-        xmlNode* c = single(n, {"image", "solid"});
+    BitmapSpec bitmapOf(const Element& n) {
+        Element c = single(n, {"image", "solid"});
         BitmapSpec b;
         constexpr int kMaxSide = 8192;
-        if (isElement(c, "image")) {
+        if (named(c, "image")) {
             attrs(c, {"src", "smoothing"});
             b.src = assetPathAttr(c, "src");
         } else {
@@ -449,13 +554,13 @@ class Parser {
             b.alpha = unitAlpha(c, "alpha");
         }
         b.smoothing = boolean(c, "smoothing", false);
-        for (xmlNode* g = c->children; g; g = g->next)
-            if (!skippable(g)) unexpected(g, str(c->name).c_str());
+        for (const Node& g : c.nodes())
+            if (!skippable(g)) unexpected(g, c.localName().c_str());
         return b;
     }
 
-    TextSpec textOf(xmlNode* n) {
-        xmlNode* c = single(n, {"text"});
+    TextSpec textOf(const Element& n) {
+        Element c = single(n, {"text"});
         attrs(c, {"size", "width", "height", "color", "align"});
         TextSpec t;
         t.size = size(c, "size", 14);
@@ -471,10 +576,10 @@ class Parser {
             t.align = TextAlign::Right;
         else
             fail(c, where(c, "align") + ": not left, center or right: \"" + align + "\"");
-        for (xmlNode* g = c->children; g; g = g->next) {
-            if (g->type == XML_TEXT_NODE || g->type == XML_CDATA_SECTION_NODE)
-                t.content += str(g->content);
-            else if (g->type == XML_COMMENT_NODE || g->type == XML_PI_NODE)
+        for (const Node& g : c.nodes()) {
+            if (g.kind() == Node::Kind::Text || g.kind() == Node::Kind::CData)
+                t.content += g.content();
+            else if (g.kind() == Node::Kind::Comment || g.kind() == Node::Kind::ProcessingInstruction)
                 continue;
             else
                 unexpected(g, "text");
@@ -493,44 +598,24 @@ std::optional<MovieData> parseMovie(std::string_view bytes, const std::string& f
         return std::nullopt;
     };
     if (bytes.size() > kMaxMovieBytes) return report(1, "file too large");
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (!ctxt) return report(1, "out of memory");
-    // Keep the first error: later ones are mostly consequences of it.
-    struct FirstError {
-        bool set = false;
-        long line = 1;
-        std::string message;
-    } first;
-    xmlSetStructuredErrorFunc(&first, [](void* data, xmlErrorPtr e) {
-        auto* f = static_cast<FirstError*>(data);
-        if (f->set || !e || e->level < XML_ERR_ERROR) return;
-        f->set = true;
-        f->line = e->line > 0 ? e->line : 1;
-        f->message = e->message ? e->message : "not well-formed XML";
-    });
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
-    xmlDocPtr doc =
-        xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), file.c_str(), nullptr, options);
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
-    if (!doc || !ctxt->wellFormed || first.set) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt);
-        std::string msg = first.set ? first.message : e && e->message ? e->message : "not well-formed XML";
-        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-        long line = first.set ? first.line : e && e->line > 0 ? e->line : 1;
-        if (doc) xmlFreeDoc(doc);
-        xmlFreeParserCtxt(ctxt);
-        return report(line, "bad XML: " + msg);
+    xml::ParseError e;
+    auto doc = xml::Document::parse(bytes, &e, {.strict = true});
+    if (!doc) {
+        switch (e.kind) {
+            case xml::ParseError::Kind::Syntax:
+                return report(e.line > 0 ? e.line : 1,
+                              "bad XML: " + (e.message.empty() ? "not well-formed XML" : e.message));
+            case xml::ParseError::Kind::DocumentType:
+                return report(1, "a document type declaration is not allowed");
+            default:
+                return report(1, e.message);
+        }
     }
-    xmlFreeParserCtxt(ctxt);
-    std::optional<MovieData> result;
     try {
-        result = Parser(file).parse(doc);
-    } catch (const ParseError& e) {
-        xmlFreeDoc(doc);
-        return report(e.line, e.message);
+        return Parser(file).parse(doc->root());
+    } catch (const ParseError& f) {
+        return report(f.line, f.message);
     }
-    xmlFreeDoc(doc);
-    return result;
 }
 
 }  // namespace rt

@@ -20,19 +20,25 @@ inline constexpr const char* kMovieExtension = "tvm";
 
 enum class SymbolKind { Clip, Sprite, Shape, Bitmap, Text };
 
-// One closed outline of a fill.
+// One outline of a fill or a stroke.
 struct ShapePath {
-    enum class Type { Rect, Ellipse, Polygon };
+    enum class Type { Rect, Ellipse, Polygon, Path };
     Type type = Type::Rect;
     double x = 0, y = 0, width = 0, height = 0;  // Rect and Ellipse (bounding box)
-    std::vector<Point> points;                   // Polygon
+    std::vector<Point> points;                   // Polygon; Path: its start point
+    std::vector<PathSegment> segments;           // Path: lines and curves from the start point
+    bool closed = true;                          // Path: ends with Z (fills close every path)
 };
 
-// Every path of one fill is filled together by the even-odd rule.
+// Every path of one fill is filled together by the even-odd rule, in a colour or a gradient. A
+// stroke draws its paths' lines `width` wide instead.
 struct ShapeFill {
     std::uint32_t color = 0;  // 0xRRGGBB
     double alpha = 1;
     std::vector<ShapePath> paths;
+    std::optional<Gradient> gradient;
+    bool stroke = false;
+    double width = 1;  // stroke only
 };
 
 struct BitmapSpec {

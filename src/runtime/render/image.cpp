@@ -112,30 +112,7 @@ std::shared_ptr<BitmapData> loadImageMemory(const void* data, std::size_t size, 
 }
 
 bool savePng(const BitmapData& image, const std::string& path, std::string* error) {
-    if (image.width() <= 0 || image.height() <= 0) {
-        setError(error, "empty image");
-        return false;
-    }
-    initCodecs();
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, image.width(), image.height(), 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) {
-        setError(error, std::string("cannot make surface: ") + SDL_GetError());
-        return false;
-    }
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    const std::uint32_t* src = image.data();
-    const std::uint32_t force = image.transparent() ? 0u : 0xFF000000u;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
-                                                     std::ptrdiff_t(y) * s->pitch);
-        for (int x = 0; x < image.width(); ++x) row[x] = src[std::ptrdiff_t(y) * image.width() + x] | force;
-    }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok) setError(error, "cannot write " + path + ": " + IMG_GetError());
-    SDL_FreeSurface(s);
-    return ok;
+    return writePngFile(image, path, error);
 }
 
 }  // namespace rt

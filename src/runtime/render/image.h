@@ -16,7 +16,9 @@ std::shared_ptr<BitmapData> loadImageFile(const std::string& path, std::string* 
 // The same from bytes in memory.
 std::shared_ptr<BitmapData> loadImageMemory(const void* data, std::size_t size, std::string* error = nullptr);
 
-// Writes the pixels as a 32-bit RGBA PNG. False on failure, with the reason in `error`.
+// Writes the pixels as a PNG: RGB when the image is opaque, RGBA when it is transparent; encoded
+// for speed (one filter, zlib's fastest level). False on failure, with the reason in `error`.
 bool savePng(const BitmapData& image, const std::string& path, std::string* error = nullptr);
+bool writePngFile(const BitmapData& image, const std::string& path, std::string* error = nullptr);
 
 }  // namespace rt

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "runtime/core/trace.h"
-#include "runtime/render/raster.h"
 
 namespace rt {
 
@@ -66,6 +65,22 @@ std::vector<std::string> layoutLines(TTF_Font* f, const std::string& text, int w
     return lines;
 }
 
+// Non-premultiplied "over" of a glyph pixel.
+void blendOver(std::uint32_t& d, std::uint32_t s) {
+    const unsigned sa = s >> 24;
+    if (sa == 0) return;
+    const unsigned da = d >> 24;
+    if (sa == 255 || da == 0) {
+        d = s;
+        return;
+    }
+    const unsigned dw = da * (255 - sa), den = sa * 255 + dw, half = den / 2;
+    auto ch = [&](int shift) {
+        return ((((s >> shift) & 0xFF) * sa * 255 + ((d >> shift) & 0xFF) * dw + half) / den) << shift;
+    };
+    d = ((den + 127) / 255) << 24 | ch(16) | ch(8) | ch(0);
+}
+
 void blitLine(BitmapData& dst, SDL_Surface* line, int dx, int dy) {
     SDL_Surface* conv = line;
     if (line->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -82,7 +97,7 @@ void blitLine(BitmapData& dst, SDL_Surface* line, int dx, int dy) {
         for (int x = 0; x < conv->w; ++x) {
             int tx = dx + x;
             if (tx < 0 || tx >= dst.width()) continue;
-            blendPixel(out[std::ptrdiff_t(ty) * dst.width() + tx], in[x], 255);
+            blendOver(out[std::ptrdiff_t(ty) * dst.width() + tx], in[x]);
         }
     }
     if (SDL_MUSTLOCK(conv)) SDL_UnlockSurface(conv);

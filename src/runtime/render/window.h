@@ -1,5 +1,7 @@
 #pragma once
-// Window mode: shows rendered frames in a resizable SDL window. (Headless runs need none.)
+// Window mode: shows rendered frames in a resizable SDL window, through the window's own software
+// surface (no GPU driver). The frame keeps its size (the device's screen); the window shows it
+// scaled to fit with its aspect kept, centred, with black bars. (Headless runs need none.)
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,14 +9,27 @@
 #include "runtime/core/display.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace rt {
 
+// Where a frame sits inside a window: scaled by `scale`, its top-left corner at (x, y), covering
+// width x height window pixels.
+struct Letterbox {
+    double scale = 1;
+    double x = 0, y = 0;
+    double width = 0, height = 0;
+
+    // The largest fit of a frameW x frameH frame in a windowW x windowH window, centred.
+    static Letterbox fit(int frameW, int frameH, int windowW, int windowH);
+    // A window point in frame pixels (outside the frame: beyond its edges).
+    Point toFrame(Point window) const { return {(window.x - x) / scale, (window.y - y) / scale}; }
+    Point toWindow(Point frame) const { return {frame.x * scale + x, frame.y * scale + y}; }
+};
+
 class WindowPresenter {
   public:
-    // Opens the window (starting SDL's video subsystem as needed). nullptr on failure, with the
+    // Opens the window for frames of width x height (starting SDL's video subsystem as needed), no
+    // larger than the display's usable area (scaled down, aspect kept). nullptr on failure, with the
     // reason in `error`.
     static std::unique_ptr<WindowPresenter> create(const std::string& title, int width, int height,
                                                    std::string* error = nullptr);
@@ -22,20 +37,21 @@ class WindowPresenter {
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
 
-    // Shows the frame, stretched over the window's drawable area.
-    void present(const BitmapData& frame);
+    // Shows the frame letterboxed in the window. With `changed` (frame pixels), only that part of
+    // the frame differs from the one presented before.
+    void present(const BitmapData& frame, const Rect* changed = nullptr);
 
     SDL_Window* window() const { return window_; }
     std::uint32_t windowId() const;
-    // Pixels of the drawable area (what a frame should measure to be shown 1:1).
-    void drawableSize(int& width, int& height) const;
+    // Size of the window in pixels.
+    void windowSize(int& width, int& height) const;
+    // Where a frame of this size sits in the window as it is now.
+    Letterbox letterbox(int frameW, int frameH) const;
 
   private:
     WindowPresenter() = default;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int texW_ = 0, texH_ = 0;
+    int shownW_ = 0, shownH_ = 0, frameW_ = 0, frameH_ = 0;  // what the window showed last
 };
 
 }  // namespace rt

@@ -1,8 +1,10 @@
 #pragma once
 // Audio backends.
 //
-// Both decode every file whole through SDL_mixer (Mix_LoadWAV: WAV, MP3, ...), so a missing or bad
-// file fails its load and the real length is known, and both write the same "sound" trace records:
+// The mixer backend decodes every file whole through SDL_mixer (Mix_LoadWAV: WAV, MP3, ...); the
+// recording backend reads the length of MP3 and WAV files from their headers (other formats are
+// decoded). Either way a missing or bad file fails its load and the real length is known, and both
+// write the same "sound" trace records:
 //   {op: "load", url}                      load() called
 //   {op: "fail", url, error}               the load failed (missing, not a regular file, too large,
 //                                          undecodable, refused path)
@@ -25,13 +27,15 @@ namespace rt {
 // Sound files that are not regular files or are larger than this fail their load undecoded.
 inline constexpr std::size_t kMaxSoundFileBytes = std::size_t(16) << 20;
 
-// SDL_mixer on the default audio device (window mode). Channel ends reported by
-// Mix_ChannelFinished are picked up on the main loop by a short timer while channels play.
+// SDL_mixer on the default audio device (window mode), opened once. Channel ends reported by
+// Mix_ChannelFinished are picked up on the main loop by a short timer while channels play. Without
+// a device: one line on stderr and one trace line, then the recording backend (silent, sounds
+// completing after their length).
 std::shared_ptr<Audio> makeMixerAudio(std::string assetRoot);
 
-// Headless runs and tests: decodes (SDL_mixer on the "dummy" audio driver unless audio is already
-// open) but plays nothing; a channel completes after (length - start) * (loops + 1) ms on the
-// runtime clock.
+// Headless runs and tests: plays nothing and opens no device for MP3 and WAV files (others are
+// decoded on SDL's "dummy" driver, opened once); a channel completes after
+// (length - start) * (loops + 1) ms on the runtime clock.
 std::shared_ptr<Audio> makeRecordingAudio(std::string assetRoot);
 
 // Whether `url` is a plain relative path inside the asset root: not empty, not absolute, no ".."

@@ -2,8 +2,10 @@
 //
 // A Mix channel is ours from Mix_PlayChannel until its Mix_ChannelFinished report has been picked
 // up on the main loop; it is never reused before, so a report always belongs to the right channel.
+#include <cstdio>
 #include <map>
 
+#include "runtime/core/trace.h"
 #include "runtime/services/audio_common.h"
 
 namespace rt {
@@ -211,6 +213,14 @@ class MixerAudio : public AudioBase {
 }  // namespace
 
 std::shared_ptr<Audio> makeMixerAudio(std::string assetRoot) {
+    // The device is opened once; without one the app goes on silent, sounds completing on time.
+    std::string error;
+    auto session = MixerSession::acquire(false, error);  // held while the backend takes it
+    if (!session) {
+        std::fprintf(stderr, "tovina: no sound device (%s): sounds are silent\n", error.c_str());
+        trace("audio: no sound device (" + error + "): sounds are silent");
+        return makeRecordingAudio(std::move(assetRoot));
+    }
     return std::make_shared<MixerAudio>(std::move(assetRoot));
 }
 

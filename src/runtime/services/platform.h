@@ -86,7 +86,7 @@ struct DialogAction {
     std::string style;  // "default", "cancel", "destructive"
 };
 
-struct DialogSpec {
+struct DialogRequest {
     int id = 0;
     std::string title, message;
     std::vector<DialogAction> actions;
@@ -96,10 +96,10 @@ class Dialogs {
   public:
     virtual ~Dialogs() = default;
     // Shows the sheet; a sheet still open is replaced without a result. "dialog" {op: show}.
-    virtual void show(const DialogSpec& sheet) = 0;
+    virtual void show(const DialogRequest& sheet) = 0;
     virtual bool isOpen() const = 0;
-    virtual std::optional<DialogSpec> openDialog() const = 0;
-    // Platform side (script `dialog` command, SDL message box): answer the open dialog. False when
+    virtual std::optional<DialogRequest> openDialog() const = 0;
+    // Platform side (script `dialog` command, a tap on a drawn sheet): answer the open dialog. False when
     // no dialog is open or the index is out of range. "dialog" {op: close|cancel}.
     virtual bool answer(int index) = 0;
     virtual bool cancel() = 0;

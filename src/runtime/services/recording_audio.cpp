@@ -2,6 +2,7 @@
 #include <map>
 
 #include "runtime/services/audio_common.h"
+#include "runtime/services/sound_length.h"
 
 namespace rt {
 
@@ -55,11 +56,26 @@ class RecordingAudio : public AudioBase {
                 return r;
             }
         }
-        std::string error;
-        if (!session_) session_ = MixerSession::acquire(true, error);
-        auto& session = session_;
-        if (!session) {
-            r.error = error;
+        // The headers tell the length of MP3 and WAV files: no device, no decoding.
+        double ms = 0;
+        switch (soundFileLength(file, ms, r.error)) {
+            case SoundLength::Known:
+                r.ok = true;
+                r.lengthMs = ms;
+                if (!key.empty()) lengths_[key] = ms;
+                return r;
+            case SoundLength::Broken:
+                return r;
+            case SoundLength::Unknown:
+                break;
+        }
+        // Other formats are decoded, on SDL's "dummy" driver opened once.
+        if (!session_ && sessionError_.empty()) {
+            session_ = MixerSession::acquire(true, sessionError_);
+            if (!session_ && sessionError_.empty()) sessionError_ = "no audio decoder";
+        }
+        if (!session_) {
+            r.error = sessionError_;
             return r;
         }
         Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
@@ -68,7 +84,7 @@ class RecordingAudio : public AudioBase {
             return r;
         }
         r.ok = true;
-        r.lengthMs = session->lengthMs(*chunk);
+        r.lengthMs = session_->lengthMs(*chunk);
         Mix_FreeChunk(chunk);
         if (!key.empty()) lengths_[key] = r.lengthMs;
         return r;
@@ -83,6 +99,7 @@ class RecordingAudio : public AudioBase {
 
   private:
     std::shared_ptr<MixerSession> session_;
+    std::string sessionError_;  // opening failed once: not tried again
     std::map<std::string, double> lengths_;
 };
 

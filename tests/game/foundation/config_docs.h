@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "game/utils/XmlDocument.h"
 #include "game/vobjects/ConfigVO.h"
 
 namespace tovina::testing {
@@ -32,11 +31,11 @@ inline std::string makeDoc(const DocParts& p) {
 // Parses and reads a document into a new ConfigVO (with `screenCount` slots).
 inline std::shared_ptr<ConfigVO> readConfig(const std::string& xml, unsigned screenCount = 0) {
     std::string error;
-    auto doc = XmlDocument::parse(xml, &error);
+    auto doc = ConfigVO::parseDocument(xml, &error);
     EXPECT_TRUE(doc) << error;
     auto config = std::make_shared<ConfigVO>();
     config->screenCount = screenCount;
-    config->init(doc ? doc->root() : XmlElement());
+    config->init(doc ? doc->root() : rt::xml::Element());
     return config;
 }
 

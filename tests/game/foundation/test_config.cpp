@@ -456,7 +456,7 @@ TEST_F(ConfigTest, ADocumentWithoutItsRequiredElementsGivesDefaults) {
 TEST_F(ConfigTest, MalformedDocumentsAreRefusedByTheReader) {
     for (const char* xml : {"", "<data>", "<!DOCTYPE data [<!ENTITY a \"b\">]><data>&a;</data>", "<a></b>"}) {
         std::string error;
-        EXPECT_FALSE(XmlDocument::parse(xml, &error)) << xml;
+        EXPECT_FALSE(ConfigVO::parseDocument(xml, &error)) << xml;
         EXPECT_FALSE(error.empty());
     }
 }

@@ -10,7 +10,7 @@
 #include "game/params/FPSParams.h"
 #include "game/params/GameParams.h"
 #include "game/utils/DeviceDetectUtils.h"
-#include "game/utils/XmlDocument.h"
+#include "game/vobjects/ConfigVO.h"
 #include "runtime/core/display.h"
 
 namespace tovina::testing {
@@ -18,8 +18,8 @@ namespace {
 
 class ModelTest : public FoundationTest {
   protected:
-    std::unique_ptr<XmlDocument> edition() {
-        auto doc = XmlDocument::parse(EmbeddedConfig::text());
+    std::unique_ptr<rt::xml::Document> edition() {
+        auto doc = ConfigVO::parseDocument(EmbeddedConfig::text());
         EXPECT_TRUE(doc);
         return doc;
     }
@@ -79,7 +79,7 @@ TEST_F(ModelTest, AStartSlotThatThisEditionDoesNotHoldFallsBackToAFilledOne) {
     model.setScreensList(list);
     std::string text(EmbeddedConfig::text());
     text.replace(text.find("<startScreen>0"), 14, "<startScreen>9");
-    auto doc = XmlDocument::parse(text);
+    auto doc = ConfigVO::parseDocument(text);
     model.init(*doc, world.runtime.stage());
     EXPECT_EQ(model.config->screenIndex(), 0);
     EXPECT_TRUE(world.traced("the start screen 9 is not in this edition"));

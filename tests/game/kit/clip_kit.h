@@ -182,6 +182,23 @@ class ClipKitTest : public KitTest {
         press(x, y);
         release(x, y);
     }
+    // The centre of an object's bounds on the stage, and a press, release or tap there.
+    rt::Point centreOf(const rt::DisplayObject& o) {
+        const rt::Rect b = o.getBounds(&stage());
+        return {b.x + b.width / 2, b.y + b.height / 2};
+    }
+    void pressOn(const rt::DisplayObject& o) {
+        const rt::Point c = centreOf(o);
+        press(c.x, c.y);
+    }
+    void releaseOn(const rt::DisplayObject& o) {
+        const rt::Point c = centreOf(o);
+        release(c.x, c.y);
+    }
+    void tapOn(const rt::DisplayObject& o) {
+        const rt::Point c = centreOf(o);
+        tap(c.x, c.y);
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) runtime.stepFrame();
     }

@@ -9,6 +9,7 @@
 #include "game/kit/clip_kit.h"
 #include "game/scenes/Catalogue.h"
 #include "game/view/KitClasses.h"
+#include "game/view/screens/ScreenClasses.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/movie_format.h"
 
@@ -16,10 +17,10 @@ namespace catalogue_test {
 
 // Every call of the game that adds catalogue base kinds. A part of the game that adds a kind of its
 // own adds its registration call here, so that the tests see its rows registered.
-inline void registerEveryBaseKind() { tovina::KitClasses::registerAll(); }
-
-// Base kinds that the tables name and whose classes arrive with the screens' own code.
-inline const std::set<std::string> kPendingBaseKinds = {"FirstStarText_00", "TwoStateLayer_03"};
+inline void registerEveryBaseKind() {
+    tovina::KitClasses::registerAll();
+    tovina::ScreenClasses::registerAll();
+}
 
 class CatalogueTest : public kit_test::ClipKitTest {
   protected:

@@ -48,14 +48,6 @@ class PackClipsTest : public CatalogueTest {
         holder->addChild(clip);
         return clip;
     }
-    rt::Point centre(const rt::DisplayObject& o) {
-        const rt::Rect b = o.getBounds(&stage());
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
-    void tapOn(const rt::DisplayObject& o) {
-        const rt::Point c = centre(o);
-        tap(c.x, c.y);
-    }
     // The play requests since the last clear, as "group/name".
     Names plays() const {
         Names out;
@@ -345,7 +337,7 @@ TEST_F(PackClipsTest, ATapDuringARunningSegmentChangesNothing) {
 TEST_F(PackClipsTest, TheRayLoopsWhileHeldAndStopsOnRelease) {
     auto ray = put<tovina::ClickAndHold>("s05_skowyt_reka");
     ASSERT_TRUE(ray);
-    const rt::Point c = centre(*ray);
+    const rt::Point c = centreOf(*ray);
     press(c.x, c.y);
     EXPECT_EQ(sound.played(), Names{"05_promien_skowyta_3"});
     EXPECT_EQ(ray->currentFrame(), 1);
@@ -378,7 +370,7 @@ TEST_F(PackClipsTest, LayersLetTapsThroughToTheClipsTheyHold) {
     ASSERT_TRUE(idol);
     auto bat = idol->getChildByName("nietoperz");
     ASSERT_TRUE(bat);
-    EXPECT_EQ(stage().pick(centre(*bat)), &stage());
+    EXPECT_EQ(stage().pick(centreOf(*bat)), &stage());
 
     // The curtain holds the bear of screen 20 as ukryc_mis, which answers.
     auto curtain = put<rt::MovieClip>("kurtyna_10", "kurtyna", {-500, 0});

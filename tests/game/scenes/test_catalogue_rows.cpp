@@ -1,6 +1,5 @@
-// The catalogue's own tables: every embedded table reads, every row is a registered class (or waits
-// for a base kind that the screens' code brings), and each row's scripts leave the tap sounds that
-// its tap-sounds column states.
+// The catalogue's own tables: every embedded table reads, every row is a registered class, and each
+// row's scripts leave the tap sounds that its tap-sounds column states.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -32,12 +31,10 @@ TEST_F(CatalogueRowsTest, EveryEmbeddedTableReadsAndIsInTheCatalogue) {
     }
 }
 
-TEST_F(CatalogueRowsTest, EveryRowIsRegisteredUnlessItsBaseKindComesWithTheScreens) {
+TEST_F(CatalogueRowsTest, EveryRowIsRegistered) {
     for (const Catalogue::Unregistered& u : Catalogue::unregistered()) {
         if (u.row->file.rfind("t_", 0) == 0) continue;  // the mechanism tests' own tables
-        EXPECT_TRUE(kPendingBaseKinds.count(u.row->baseKind) &&
-                    u.reason == "base kind \"" + u.row->baseKind + "\" is not added")
-            << u.row->where() << ": " << u.row->className << ": " << u.reason;
+        ADD_FAILURE() << u.row->where() << ": " << u.row->className << ": " << u.reason;
     }
 }
 
@@ -104,6 +101,8 @@ TEST_F(CatalogueRowsTest, TheTablesHoldTheGoldenCounts) {
          14,
          16,
          {{"plain clip", 11}, {"MultiFPSMovieClip", 1}, {"TwoStateLayer_03", 1}, {"FirstStarText_00", 1}}},
+        // The frogs game's frogs and its victory clip.
+        {"frogs.clips", 9, 35, {{"FrogButton", 8}, {"FrogsFeedback", 1}}},
     };
     Kinds total;
     for (const Count& c : counts) {
@@ -128,7 +127,9 @@ TEST_F(CatalogueRowsTest, TheTablesHoldTheGoldenCounts) {
                             {"MultiFPSMovieClip", 1},
                             {"plain clip", 11},
                             {"TwoStateLayer_03", 1},
-                            {"FirstStarText_00", 1}}));
+                            {"FirstStarText_00", 1},
+                            {"FrogButton", 8},
+                            {"FrogsFeedback", 1}}));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "game/TovinaAndroidCore.h"
 #include "game/model/AppContext.h"
+#include "game/view/buttons/CoreButton.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
@@ -52,6 +53,18 @@ class TestRoot : public tovina::TovinaAndroidCore {
     using TovinaAndroidCore::deactivateHandler;
     int currentFrameRate() const { return _currentFrameRate; }
 };
+
+// Every button on the stage under `o` that could take a press now, with its centre in device pixels.
+inline void visibleButtons(rt::DisplayObject& o, const rt::Stage& stage, std::vector<rt::Point>& out) {
+    if (!o.visible()) return;
+    if (dynamic_cast<tovina::CoreButton*>(&o)) {
+        rt::Rect b = o.getBounds(&stage);
+        if (b.width > 0 && b.height > 0)
+            out.push_back(stage.deviceTransform().apply({b.x + b.width / 2, b.y + b.height / 2}));
+    }
+    if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o))
+        for (auto& child : c->children()) visibleButtons(*child, stage, out);
+}
 
 // A folder of its own, removed with its content.
 class ScratchDir {

@@ -24,11 +24,11 @@
 #include "game/model/ScreenSize.h"
 #include "game/pack_root.h"
 #include "game/params/FPSParams.h"
-#include "game/utils/XmlDocument.h"
 #include "game/view/KitClasses.h"
 #include "game/view/components/Cutscene.h"
 #include "game/view/components/CutsceneInsect.h"
 #include "game/view/components/ZubriIntro.h"
+#include "game/vobjects/ConfigVO.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/loading.h"
 #include "runtime/movie/movie_format.h"
@@ -57,7 +57,7 @@ class CutscenePackTest : public kit_test::KitTest {
         FPSParams::classState().max = 30;
 
         std::string error;
-        auto document = XmlDocument::parse(EmbeddedConfig::text(), &error);
+        auto document = ConfigVO::parseDocument(EmbeddedConfig::text(), &error);
         ASSERT_TRUE(document) << error;
         model.config = std::make_shared<ConfigVO>();
         model.config->screenCount = GameModel::SCREEN_SLOTS;

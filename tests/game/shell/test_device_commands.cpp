@@ -165,11 +165,13 @@ TEST_F(DeviceCommandsTest, CleaningASheetHandsTheNoticesBackToTheirEarlierListen
 }
 
 TEST_F(DeviceCommandsTest, UnknownAndUnhandledCommandsDoNothing) {
-    for (const char* command :
-         {"closeAlert", "rateAlert", "showcaseRedirect", "twitterRedirect", "fbRedirect", "nonsense"}) {
+    for (const char* command : {"closeAlert", "rateAlert", "nonsense"}) {
         android->execute(command, {}, nullptr, {GameParams::classState().APP_ID_GRIBBLE});
         EXPECT_FALSE(gate()) << command;
     }
+    // A showcase product the settings do not name opens nothing.
+    android->execute("showcaseRedirect", {}, nullptr, {"evil.example/../x"});
+    EXPECT_FALSE(gate());
     EXPECT_TRUE(log.of("dialog").empty());
     runtime.advance(1000);
     EXPECT_TRUE(urls().empty());
@@ -340,6 +342,39 @@ TEST_F(DeviceCommandsTest, IOSLinksComeFromTheSettings) {
         EXPECT_EQ(urls(), c.url.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.url});
         EXPECT_TRUE(log.of("dialog").empty());
     }
+}
+
+TEST_F(DeviceCommandsTest, AndroidOpensTheShowcaseAndSocialPagesBehindTheGateAsIOSDoes) {
+    GameParams::classState().STORE_URL_PREFIX = "market://details?id=";
+    auto ios = std::make_shared<DeviceController_iOS>();
+    struct Case {
+        const char* command;
+        std::string arg;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"showcaseRedirect", GameParams::classState().APP_ID_LARKWOOD,
+         "market://details?id=" + GameParams::classState().APP_ID_LARKWOOD},
+        {"showcaseRedirect", GameParams::classState().APP_ID_GRIBBLE,
+         "market://details?id=" + GameParams::classState().APP_ID_GRIBBLE},
+        {"twitterRedirect", "", ExternalLinks::TWITTER_URL},
+        {"fbRedirect", "", ExternalLinks::FACEBOOK_URL},
+    };
+    for (const Case& c : cases)
+        for (DeviceControllerCore* controller : {static_cast<DeviceControllerCore*>(android.get()),
+                                                 static_cast<DeviceControllerCore*>(ios.get())}) {
+            SCOPED_TRACE(std::string(c.command) + (controller == android.get() ? " android" : " ios"));
+            clearLog();
+            std::vector<std::string> args;
+            if (!c.arg.empty()) args.push_back(c.arg);
+            controller->execute(c.command, {}, nullptr, args);
+            ASSERT_TRUE(controller->popup());
+            EXPECT_TRUE(urls().empty()) << "nothing opens before the answer";
+            runtime.advance(600);
+            tapCentre(*controller->popup()->answerButton(controller->popup()->goodID()));
+            EXPECT_EQ(urls(), std::vector<std::string>{c.url});
+            EXPECT_FALSE(controller->popup());
+        }
 }
 
 // ---- the task ---------------------------------------------------------------------------------

@@ -128,26 +128,25 @@ TEST_F(ExternalScreensTest, CreditsAndShowcaseSlideInOnlyOnceTheyReport) {
     }
 }
 
-TEST_F(ExternalScreensTest, TheStandInCreditsAndShowcaseReportOnTheirOwn) {
-    struct Case {
-        int id;
-        int framesUntilOnLayer;
-    };
-    for (const Case c : {Case{3, 1}, Case{4, 0}}) {
-        SCOPED_TRACE(c.id);
-        controller->show(c.id);
-        auto screen = controller->screen();
-        ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->numChildren() > 0, true);  // the stand-in's caption
-        for (int i = 0; i < c.framesUntilOnLayer; ++i) {
-            EXPECT_EQ(screen->parent(), nullptr);
-            runtime.stepFrame();
-        }
-        EXPECT_EQ(screen->parent(), layer.get());
-        runtime.advance(550);
-        EXPECT_EQ(take(), (Strings{"blockNavigation", "unblockNavigation", "exVisible"}));
-        controller->disposeScreen();
-    }
+TEST_F(ExternalScreensTest, CreditsWithoutArtworkReportOnceThePicturesSettleTheShowcaseAtOnce) {
+    // No pack here: the pictures fail, and the credits still report on the frame after.
+    controller->show(3);
+    auto credits = controller->screen();
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(credits->parent(), nullptr);
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 10 && !credits->parent(); ++i) runtime.advance(34);
+        return credits->parent() == layer.get();
+    }());
+    runtime.advance(550);
+    EXPECT_EQ(take(), (Strings{"blockNavigation", "unblockNavigation", "exVisible"}));
+    controller->disposeScreen();
+
+    controller->show(4);
+    EXPECT_EQ(controller->screen()->parent(), layer.get());
+    runtime.advance(550);
+    EXPECT_EQ(take(), (Strings{"blockNavigation", "unblockNavigation", "exVisible"}));
+    controller->disposeScreen();
 }
 
 TEST_F(ExternalScreensTest, HideDuringTheSlideInSlidesBackFromWhereItWas) {

@@ -28,16 +28,13 @@
 #include "game/pack_root.h"
 #include "game/scenes/Catalogue.h"
 #include "game/utils/DeviceDetectUtils.h"
-#include "game/utils/XmlDocument.h"
 #include "game/view/ExternalClip.h"
-#include "game/view/KitClasses.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/buttons/TwoFrameButton.h"
 #include "game/view/components/LectorClipCore.h"
 #include "game/view/components/ScreenIndex.h"
 #include "game/view/components/Star.h"
-#include "game/view/screens/screen_00/CreditsButton_00.h"
-#include "game/view/screens/screen_00/StartButton.h"
+#include "game/view/screens/ScreenClasses.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/trace.h"
@@ -78,17 +75,20 @@ const Insect kInsects[] = {{"01_mucha", 282, 600}, {"02_mucha2", 205, 409}, {"03
                            {"04_cma", 142, 284},   {"05_zuk", 205, 410},    {"06_slimak", 348, 696},
                            {"07_motyl", 194, 388}};
 
-// Classes of the screens' own code, which the pack places before that code registers them.
-const std::set<std::string> kScreenCodeClasses = {
-    "GameScreen_00", "GameScreen_02", "GameScreen_03",    "GameScreen_20_Demo", "TitleButton_00",
-    "PlanDomek",     "Banka_02",      "TwoStateLayer_03", "FirstStarText_00"};
+// The mini-games' tables and their roots; the clips of the first two (banners, characters, cracks,
+// the bear) are made by code from the library, as symbols of their own class name.
+const std::map<std::string, std::string> kMiniGameRoots = {{"tictactoe.clips", "GameScreen_02b_i2"},
+                                                           {"dome.clips", "GameScreen_17_i2"},
+                                                           {"showcase.clips", "Showcase"}};
+const std::set<std::string> kMadeByCode = {"tictactoe.clips", "dome.clips"};
 
 // The screen root whose artwork places a catalogue row's class: the screen of its table (the
 // insects of screen 2's table stand on the frogs game), or a layer row's screen column.
 std::string screenRootOf(const tovina::ClipRow& row) {
+    if (auto game = kMiniGameRoots.find(row.file); game != kMiniGameRoots.end()) return game->second;
     std::string nn = row.screen;
     if (nn.empty() && row.file.rfind("screen_", 0) == 0) nn = row.file.substr(7, row.file.find('.') - 7);
-    if (row.className.rfind("s2a_", 0) == 0) return kFrogsClass;
+    if (row.className.rfind("s2a_", 0) == 0 || row.file == "frogs.clips") return kFrogsClass;
     auto it = kScreenClasses.find(nn.empty() ? -1 : std::stoi(nn));
     return it == kScreenClasses.end() ? "" : it->second;
 }
@@ -114,7 +114,7 @@ class PackTest : public ::testing::Test {
         tovina::DeviceDetectUtils::detect();  // an Android device: the slow namespace is in force
 
         std::string error;
-        document = tovina::XmlDocument::parse(tovina::EmbeddedConfig::text(), &error);
+        document = tovina::ConfigVO::parseDocument(tovina::EmbeddedConfig::text(), &error);
         ASSERT_TRUE(document) << error;
         config = std::make_shared<ConfigVO>();
         config->screenCount = 21;
@@ -239,7 +239,7 @@ class PackTest : public ::testing::Test {
     // space, with the record's extra assets) and hands it over once it is ready.
     void forEachBuiltScreen(const std::function<void(int slot, tovina::ScreenController&)>& check) {
         using namespace tovina;
-        KitClasses::registerAll();
+        ScreenClasses::registerAll();
         ScreenCore::registerClasses();
         ExternalClip::registerClasses();
         ScreenSize::update();
@@ -292,7 +292,7 @@ class PackTest : public ::testing::Test {
     std::vector<std::string> traces;
     std::unique_ptr<tovina::AppContext> context;
     rt::ClassSpace space;
-    std::unique_ptr<tovina::XmlDocument> document;
+    std::unique_ptr<rt::xml::Document> document;
     std::shared_ptr<ConfigVO> config;
 };
 
@@ -409,14 +409,25 @@ TEST_F(PackTest, ChildrenThatScreenCodeAndTheConfigurationNameExist) {
 }
 
 TEST_F(PackTest, EveryStarTheConfigurationCountsCanBeFound) {
+    // Screen 2's star 0 rides its bubbles and its star 2 is the frogs game's; the classes that give
+    // them are the pack's bubble and frogs root. Tic-tac-toe cannot be opened in this edition, so
+    // star 1 there is a demo-only star of the artwork.
+    EXPECT_EQ(classOf("s2_banka_szczur"), "Banka_02");
+    EXPECT_EQ(classOf(kFrogsClass), "Frogs");
     for (auto& [slot, name] : kScreenClasses) {
         std::set<int> ids;
+        if (slot == 2) ids = {0, 2};
         walk(name, [&](const rt::Placement& p) {
             if (classOf(p.symbol) != "Star") return;
             // The star's number is the second character of its instance name.
             ASSERT_GE(p.name.size(), 2u) << name;
             ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(p.name[1]))) << name << ": " << p.name;
-            ids.insert(p.name[1] - '0');
+            const int id = p.name[1] - '0';
+            if (slot == 2) {
+                EXPECT_EQ(id, 1) << name << ": " << p.name << " stands in for a bubble's or the frogs' star";
+                EXPECT_NE(p.name.find("demo"), std::string::npos) << name << ": " << p.name;
+            }
+            ids.insert(id);
         });
         const int stars = config->screens.at(slot)->stars;
         EXPECT_LE(stars, 3) << name;
@@ -494,6 +505,10 @@ TEST_F(PackTest, EverySoundTheFlowsRequestIsConfiguredAndDecodes) {
                                      {"default", "rece_chowaj"}, {"default", "przycisk_cutscenka"},
                                      {"default", "przycisk"}};
     for (int i = 0; i < 7; ++i) requests.push_back({"insects", std::to_string(i) + "c"});
+    // The screens' own: the start button, the title, the bubbles, the frogs game's feedback.
+    for (const char* n : {"00_start", "pop", "error", "victory"}) requests.push_back({"default", n});
+    requests.push_back({"lector", "00"});
+    requests.push_back({"feedbacks", "good"});
     for (const std::string& n : narrations()) requests.push_back({"lector", n});
     for (auto& s : config->screens) {
         if (!s->musicName.empty()) requests.push_back({"music", s->musicName});
@@ -511,6 +526,14 @@ TEST_F(PackTest, EverySoundTheFlowsRequestIsConfiguredAndDecodes) {
     // The narration is long enough to be heard after its delay; music long enough to loop.
     for (const std::string& url : soundFiles("lector", "01")) EXPECT_GE(soundLength(url), 1000) << url;
     for (const std::string& url : soundFiles("music", "muzyka_01")) EXPECT_GE(soundLength(url), 2000) << url;
+    // A frog's note lasts as long as a demonstrated note sings, and loops while a frog is held.
+    for (int n = 1; n <= 8; ++n) {
+        const std::string name = "frogs_" + std::to_string(n);
+        auto vo = config->getSoundVO("frogs", name);
+        ASSERT_TRUE(vo) << name;
+        EXPECT_GT(vo->params.loops, 0) << name;
+        for (const std::string& url : soundFiles("frogs", name)) EXPECT_GE(soundLength(url), 1000) << url;
+    }
 }
 
 TEST_F(PackTest, CutsceneFilesLoad) {
@@ -636,6 +659,10 @@ TEST_F(PackTest, EveryCatalogueClassStandsOnItsScreenWithATimelineItsScriptsFit)
         walk(screen, [&](const rt::Placement& p) {
             if (classOf(p.symbol) == row->className) symbols.insert(p.symbol);
         });
+        // The mini-games' clips and the frogs game's victory clip are made by code, by symbol name.
+        if (symbols.empty() && (kMadeByCode.count(row->file) || row->className == "FrogsFeedback_02a") &&
+            classOf(row->className) == row->className)
+            symbols.insert(row->className);
         ASSERT_FALSE(symbols.empty()) << "not placed on " << screen;
         for (const std::string& sym : symbols) {
             const rt::Timeline& t = timeline(sym);
@@ -689,7 +716,7 @@ TEST_F(PackTest, EveryCatalogueClassStandsOnItsScreenWithATimelineItsScriptsFit)
                     if (name.empty()) continue;
                     auto vo = config->getSoundVO(group, name);
                     ASSERT_TRUE(vo) << group << "/" << name;
-                    if (group == "default") continue;
+                    if (group == "default" || group == "frogs") continue;  // no talk sounds
                     EXPECT_EQ(config->soundGroups.at(group)->group, "characters") << group;
                     ASSERT_TRUE(vo->urls.at(0)) << group << "/" << name;
                     EXPECT_EQ(vo->urls.at(0)->size(), 3u) << group << "/" << name;
@@ -697,17 +724,18 @@ TEST_F(PackTest, EveryCatalogueClassStandsOnItsScreenWithATimelineItsScriptsFit)
             }
     }
 
-    // Every class the story screens place has a row, a program class, or comes with a screen's code.
-    tovina::KitClasses::registerAll();
+    // Every class the screens place has a row or a program class.
+    tovina::ScreenClasses::registerAll();
     tovina::ScreenCore::registerClasses();
     tovina::ExternalClip::registerClasses();
-    tovina::StartButton::registerClass();
-    tovina::CreditsButton_00::registerClass();
-    for (auto& [slot, name] : kScreenClasses)
+    std::map<int, std::string> roots = kScreenClasses;
+    roots[-1] = kFrogsClass;
+    for (auto& [slot, name] : roots)
         walk(name, [&](const rt::Placement& p) {
             const std::string cls = classOf(p.symbol);
-            if (cls.empty() || tovina::Catalogue::row(cls) || rt::ClassSpace::isProgramClass(cls)) return;
-            EXPECT_TRUE(kScreenCodeClasses.count(cls)) << name << ": " << p.name << " has class " << cls;
+            if (cls.empty() || tovina::Catalogue::row(cls)) return;
+            EXPECT_TRUE(rt::ClassSpace::isProgramClass(cls))
+                << name << ": " << p.name << " has class " << cls;
         });
 }
 
@@ -798,6 +826,7 @@ TEST_F(PackTest, EveryScreenBuildsToReadyWithItsAssetsLayersAndStars) {
                 for (auto& c : box->children()) visit(*c);
         };
         visit(built);
+        if (slot == 2) stars.insert({0, 2});  // a bubble's and the frogs game's
         EXPECT_EQ(placeholders > 0, !config->currentScreen->toload.empty());
         for (int id = 0; id < config->currentScreen->stars; ++id)
             EXPECT_TRUE(stars.count(id)) << "star " << id;

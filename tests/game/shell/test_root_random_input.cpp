@@ -4,7 +4,6 @@
 #include <random>
 
 #include "game/model/StarsParam.h"
-#include "game/view/buttons/CoreButton.h"
 #include "root_fixture.h"
 
 namespace shell_test {
@@ -16,18 +15,6 @@ std::int64_t storedTotal(const World& w) {
     if (auto* n = std::get_if<std::int64_t>(&data->at("totalFound"))) return *n;
     if (auto* s = std::get_if<std::string>(&data->at("totalFound"))) return std::atoll(s->c_str());
     return 0;
-}
-
-// Every button on the stage that could take a press now, with its centre in device pixels.
-void buttons(rt::DisplayObject& o, const rt::Stage& stage, std::vector<rt::Point>& out) {
-    if (!o.visible()) return;
-    if (dynamic_cast<tovina::CoreButton*>(&o)) {
-        rt::Rect b = o.getBounds(&stage);
-        if (b.width > 0 && b.height > 0)
-            out.push_back(stage.deviceTransform().apply({b.x + b.width / 2, b.y + b.height / 2}));
-    }
-    if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o))
-        for (auto& child : c->children()) buttons(*child, stage, out);
 }
 
 class RandomInput : public ::testing::TestWithParam<std::uint64_t> {};
@@ -68,7 +55,7 @@ TEST_P(RandomInput, NoCrashAndStarProgressNeverLost) {
         if (pick < 45) {  // tap, on a button half of the time
             auto p = point();
             std::vector<rt::Point> targets;
-            buttons(w.stage(), w.stage(), targets);
+            visibleButtons(w.stage(), w.stage(), targets);
             if (!targets.empty() && chance(50))
                 p = targets[std::uniform_int_distribution<std::size_t>(0, targets.size() - 1)(rng)];
             w.stage().pointerDown(p.x, p.y);

@@ -235,6 +235,41 @@ TEST_F(ClassSpaceTest, ShapesBitmapsAndTextComeFromTheData) {
     EXPECT_EQ(space.soundFile("nope"), "");
 }
 
+TEST_F(ClassSpaceTest, CurvesGradientsAndStrokesReachTheGraphics) {
+    const char* text = R"(<movie>
+<symbol name="Art" kind="shape">
+  <path d="M 0 0 L 20 0 Q 20 20 0 20 Z" color="#102030"/>
+  <fill alpha="0.5"><linear x2="10"><stop offset="0"/><stop offset="1" color="#FFFFFF"/></linear>
+    <rect x="30" width="10" height="10"/></fill>
+  <stroke width="2" color="#FF0000"><path d="M 0 40 C 10 30 20 50 30 40"/><path d="M 0 50 L 9 50 L 9 59 Z"/>
+    <rect y="60" width="5" height="5"/></stroke>
+</symbol>
+</movie>)";
+    std::string err;
+    auto m = rt::parseMovie(text, "art.tvm", &err);
+    ASSERT_TRUE(m) << err;
+    space.add(std::move(*m), "");
+    auto art = space.instantiateAs<rt::Shape>("Art");
+    ASSERT_TRUE(art);
+    const auto& fills = art->graphics().fills();
+    ASSERT_EQ(fills.size(), 3u);
+    ASSERT_EQ(fills[0].curves.size(), 1u);
+    EXPECT_EQ(fills[0].curves[0].size(), 2u);   // the line and the curve, drawn as such
+    EXPECT_TRUE(art->hitTestLocal({13, 13}));   // inside the curve
+    EXPECT_FALSE(art->hitTestLocal({19, 19}));  // outside it, inside its box
+    ASSERT_TRUE(fills[1].gradient);
+    EXPECT_EQ(fills[1].alpha, 0.5);
+    EXPECT_EQ(fills[1].gradient->x1, 10);
+    EXPECT_FALSE(fills[2].filled);
+    EXPECT_FALSE(fills[2].closed);
+    ASSERT_EQ(fills[2].paths.size(), 3u);
+    EXPECT_FALSE(fills[2].paths[0].front() == fills[2].paths[0].back());  // open
+    EXPECT_TRUE(fills[2].paths[1].front() == fills[2].paths[1].back());   // Z: back to the start
+    EXPECT_TRUE(fills[2].paths[2].front() == fills[2].paths[2].back());   // a rect stays closed
+    EXPECT_EQ(fills[2].lineThickness, 2);
+    EXPECT_FALSE(art->hitTestLocal({5, 62}));  // strokes are not hit
+}
+
 TEST_F(ClassSpaceTest, ReloadingTheSameMovieIsQuiet) {
     const char* text = R"(<movie>
 <symbol name="Again" kind="text"><text>one</text></symbol>

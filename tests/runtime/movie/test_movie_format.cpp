@@ -125,6 +125,64 @@ TEST(MovieFormat, ParsesEveryPartOfASymbol) {
     EXPECT_EQ(movie->sounds[0].src, "assets/sound/tap.mp3");
 }
 
+TEST(MovieFormat, CurvesGradientsAndStrokes) {
+    const char* text = R"(<movie>
+  <symbol name="Art" kind="shape">
+    <path d="M 0 0 L 10,0 Q 20 0 20 10 C 20 20, 10 20, 0 20 Z M 5 5 L 6 5 L 6 6" color="#112233"/>
+    <fill alpha="0.5">
+      <radial cx="10" cy="10" r="8" fx="7">
+        <stop offset="0" color="#FFFFFF"/>
+        <stop offset="1" color="#000000" alpha="0.25"/>
+      </radial>
+      <ellipse width="20" height="20"/>
+    </fill>
+    <fill><linear x1="0" y1="0" x2="0" y2="40"><stop offset="0"/><stop offset="1" color="#0000FF"/></linear>
+      <rect width="4" height="40"/></fill>
+    <stroke width="3" color="#FF0000">
+      <path d="M 0 30 C 10 20 20 40 30 30"/>
+      <rect width="5" height="5"/>
+    </stroke>
+  </symbol>
+</movie>)";
+    std::string err;
+    auto movie = rt::parseMovie(text, "art.tvm", &err);
+    ASSERT_TRUE(movie) << err;
+    const auto& fills = movie->symbols.at(0).fills;
+    ASSERT_EQ(fills.size(), 4u);
+
+    ASSERT_EQ(fills[0].paths.size(), 2u);  // every M starts a path
+    const rt::ShapePath& p = fills[0].paths[0];
+    EXPECT_EQ(p.type, rt::ShapePath::Type::Path);
+    EXPECT_TRUE(p.closed);
+    EXPECT_FALSE(fills[0].paths[1].closed);
+    ASSERT_EQ(p.segments.size(), 3u);
+    EXPECT_EQ(p.points.at(0), (rt::Point{0, 0}));
+    EXPECT_EQ(p.segments[1].kind, rt::PathSegment::Kind::Quad);
+    EXPECT_EQ(p.segments[1].c1, (rt::Point{20, 0}));
+    EXPECT_EQ(p.segments[2].kind, rt::PathSegment::Kind::Cubic);
+    EXPECT_EQ(p.segments[2].c2, (rt::Point{10, 20}));
+    EXPECT_EQ(p.segments[2].to, (rt::Point{0, 20}));
+    EXPECT_EQ(fills[0].color, 0x112233u);
+
+    ASSERT_TRUE(fills[1].gradient);
+    const rt::Gradient& radial = *fills[1].gradient;
+    EXPECT_EQ(radial.type, rt::Gradient::Type::Radial);
+    EXPECT_EQ(radial.x0, 7);  // focal point: fx, and fy defaults to cy
+    EXPECT_EQ(radial.y0, 10);
+    EXPECT_EQ(radial.r, 8);
+    ASSERT_EQ(radial.stops.size(), 2u);
+    EXPECT_EQ(radial.stops[1].alpha, 0.25);
+    EXPECT_EQ(fills[1].alpha, 0.5);
+    EXPECT_EQ(fills[2].gradient->type, rt::Gradient::Type::Linear);
+    EXPECT_EQ(fills[2].gradient->y1, 40);
+    EXPECT_EQ(fills[2].gradient->stops[1].color, 0x0000FFu);
+
+    EXPECT_TRUE(fills[3].stroke);
+    EXPECT_EQ(fills[3].width, 3);
+    EXPECT_FALSE(fills[3].paths[0].closed);
+    EXPECT_EQ(fills[3].paths[1].type, rt::ShapePath::Type::Rect);
+}
+
 struct BadCase {
     const char* what;
     const char* body;  // inside <movie>, starting on line 2
@@ -180,6 +238,33 @@ const BadCase kBad[] = {
      4, "depth 3 is taken on frames 2 to 2"},
     {"polygon of two points", "<symbol name=\"A\" kind=\"shape\">\n<polygon points=\"0,0 1,1\"/>\n</symbol>",
      3, "at least 3 points"},
+    {"path without M", "<symbol name=\"A\" kind=\"shape\">\n<path d=\"L 1 1\"/>\n</symbol>", 3,
+     "before \"M\""},
+    {"path command short of numbers",
+     "<symbol name=\"A\" kind=\"shape\">\n<path d=\"M 0 0 Q 1 1 2\"/>\n</symbol>", 3, "lacks numbers"},
+    {"unknown path command", "<symbol name=\"A\" kind=\"shape\">\n<path d=\"M 0 0 A 1 1\"/>\n</symbol>", 3,
+     "unknown command \"A\""},
+    {"path of one point", "<symbol name=\"A\" kind=\"shape\">\n<path d=\"M 0 0\"/>\n</symbol>", 3,
+     "needs a line or a curve"},
+    {"gradient of one stop",
+     "<symbol name=\"A\" kind=\"shape\">\n<fill><linear x2=\"1\"><stop offset=\"0\"/></linear>\n<rect "
+     "width=\"1\" height=\"1\"/></fill>\n</symbol>",
+     3, "at least two stops"},
+    {"stops out of order",
+     "<symbol name=\"A\" kind=\"shape\">\n<fill><linear x2=\"1\"><stop offset=\"0.5\"/>\n<stop "
+     "offset=\"0.2\"/></linear><rect width=\"1\" height=\"1\"/></fill>\n</symbol>",
+     4, "increasing offset"},
+    {"gradient in a stroke", "<symbol name=\"A\" kind=\"shape\">\n<stroke><linear/></stroke>\n</symbol>", 3,
+     "unknown element <linear>"},
+    {"stroke of width 0",
+     "<symbol name=\"A\" kind=\"shape\">\n<stroke width=\"0\"><rect width=\"1\" "
+     "height=\"1\"/></stroke>\n</symbol>",
+     3, "more than 0"},
+    {"radial without radius",
+     "<symbol name=\"A\" kind=\"shape\">\n<fill><radial><stop offset=\"0\"/><stop "
+     "offset=\"1\"/></radial><rect "
+     "width=\"1\" height=\"1\"/></fill>\n</symbol>",
+     3, "missing attribute \"r\""},
     {"class on a shape", "<symbol name=\"A\" kind=\"shape\" class=\"X\"/>", 2, "cannot have a program class"},
     {"bitmap without picture", "<symbol name=\"A\" kind=\"bitmap\"/>", 2, "needs <image> or <solid>"},
     {"absolute image path", "<symbol name=\"A\" kind=\"bitmap\">\n<image src=\"/etc/passwd\"/>\n</symbol>", 3,

@@ -62,6 +62,29 @@ TEST_F(ImageTest, PngRoundTripKeepsEveryPixel) {
     EXPECT_EQ(fromMemory->getPixel32(3, 1), back->getPixel32(3, 1));
 }
 
+TEST_F(ImageTest, OpaquePicturesAreWrittenAsRgb) {
+    BitmapData img(300, 200, false, 0xFF000000);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            img.setPixel32(
+                x, y,
+                0xFF000000u | std::uint32_t(x) << 16 | std::uint32_t(y * 7) << 8 | std::uint32_t(x ^ y));
+    const std::string path = (dir / "rgb.png").string();
+    std::string error;
+    ASSERT_TRUE(savePng(img, path, &error)) << error;
+    const std::vector<char> file = bytes(path);
+    ASSERT_GT(file.size(), 26u);
+    EXPECT_EQ(file[25], 2);  // colour type: RGB
+    auto back = loadImageFile(path, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_FALSE(back->transparent());
+    for (int y = 0; y < 200; y += 7)
+        for (int x = 0; x < 300; x += 3)
+            ASSERT_EQ(back->getPixel32(x, y), img.getPixel32(x, y)) << x << "," << y;
+    EXPECT_FALSE(savePng(img, (dir / "no" / "such" / "dir.png").string(), &error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST_F(ImageTest, OpaqueImagesLoadOpaque) {
     BitmapData img(4, 4, false, 0xFF336699);
     const std::string path = (dir / "opaque.png").string();

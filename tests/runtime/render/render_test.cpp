@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -373,6 +375,206 @@ TEST_F(RenderTest, ExtremeGeometryStaysInsideTheTarget) {
     draw();
     EXPECT_TRUE(near(at(40, 40), 0xFF7F7FFF)) << std::hex << at(40, 40);
     EXPECT_LT(test::channel(at(30, 1), 16), 40);  // under the folded outline
+}
+
+TEST_F(RenderTest, GradientsRunAcrossTheirFill) {
+    auto s = std::make_shared<Shape>();
+    Gradient linear;
+    linear.x0 = 0, linear.x1 = 60;  // red to blue, left to right
+    linear.stops = {{0, 0xFF0000, 1}, {1, 0x0000FF, 1}};
+    s->graphics().beginGradientFill(linear);
+    s->graphics().drawRect(0, 0, 60, 20);
+    s->graphics().endFill();
+    Gradient radial;
+    radial.type = Gradient::Type::Radial;
+    radial.x0 = radial.x1 = 30, radial.y0 = radial.y1 = 45, radial.r = 15;
+    radial.stops = {{0, 0x000000, 1}, {1, 0x000000, 0}};  // black in the middle, clear at the rim
+    s->graphics().beginGradientFill(radial);
+    s->graphics().drawRect(10, 25, 40, 40);
+    s->graphics().endFill();
+    s->setScaleX(1);
+    root->addChild(s);
+    draw();
+    EXPECT_GT(test::channel(at(2, 10), 16), 230);
+    EXPECT_LT(test::channel(at(2, 10), 0), 25);
+    EXPECT_LT(test::channel(at(57, 10), 16), 25);
+    EXPECT_GT(test::channel(at(57, 10), 0), 230);
+    EXPECT_NEAR(test::channel(at(30, 10), 16), 128, 12);  // half way
+    EXPECT_LT(test::channel(at(30, 45), 8), 20);          // the centre
+    EXPECT_NEAR(test::channel(at(38, 45), 8), 255 * 8 / 15, 16);
+    EXPECT_EQ(at(12, 27), kWhite);           // beyond the radius: clear
+    EXPECT_TRUE(s->hitTestLocal({12, 27}));  // still the fill's own area
+
+    // Moved and scaled with the shape.
+    target.fillRect(target.rect(), kWhite);
+    s->setScaleX(0.5);
+    draw();
+    EXPECT_GT(test::channel(at(28, 10), 0), 230);
+    EXPECT_EQ(at(31, 10), kWhite);
+}
+
+TEST_F(RenderTest, CurvesAreDrawnAndHitAsCurves) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().beginFill(0x000000);
+    s->graphics().moveTo(0, 60);
+    s->graphics().curveTo(30, 0, 60, 60);  // a hump up to y = 30 in the middle
+    s->graphics().endFill();
+    auto c = std::make_shared<Shape>();
+    c->graphics().beginFill(0x0000FF);
+    c->graphics().moveTo(0, 0);
+    c->graphics().cubicCurveTo(20, 0, 20, 0, 20, 20);  // bulges past the chord from (0, 0) to (20, 20)
+    c->graphics().lineTo(0, 20);
+    c->graphics().endFill();
+    root->addChild(s);
+    root->addChild(c);
+    draw();
+    EXPECT_EQ(at(30, 35), 0xFF000000u);  // under the top of the hump
+    EXPECT_EQ(at(30, 27), kWhite);       // above it
+    EXPECT_EQ(at(10, 50), 0xFF000000u);
+    EXPECT_EQ(at(3, 40), kWhite);  // outside near the start
+    EXPECT_EQ(at(16, 5), kBlue);   // right of the chord, inside the curve
+    EXPECT_TRUE(c->hitTestLocal({16, 5}));
+    EXPECT_TRUE(s->hitTestLocal({30, 35}));
+    EXPECT_FALSE(s->hitTestLocal({30, 27}));
+}
+
+TEST_F(RenderTest, OpenStrokesLeaveTheirEndsApart) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().beginStroke(4, 0xFF0000);
+    s->graphics().moveTo(10, 10);
+    s->graphics().lineTo(50, 10);
+    s->graphics().lineTo(50, 50);          // an L: no line back from (50, 50) to (10, 10)
+    s->graphics().drawRect(5, 55, 20, 6);  // a closed shape in a stroke stays closed
+    s->graphics().endFill();
+    root->addChild(s);
+    draw();
+    EXPECT_EQ(at(30, 10), kRed);
+    EXPECT_EQ(at(50, 30), kRed);
+    EXPECT_EQ(at(30, 30), kWhite);  // on the diagonal a closed outline would draw
+    EXPECT_EQ(at(30, 32), kWhite);
+    EXPECT_EQ(at(5, 58), kRed);  // the rect's left side, its closing one
+    EXPECT_EQ(at(15, 58), kWhite);
+    EXPECT_FALSE(s->hitTestLocal({30, 10}));  // strokes are not hit
+    EXPECT_GE(s->getBounds(s.get()).right(), 52);
+}
+
+TEST_F(RenderTest, FrameDigestFollowsWhatIsDrawn) {
+    auto stagePtr = std::make_shared<Stage>(32, 32);
+    Stage& stage = *stagePtr;
+    auto sq = rectShape(0, 0, 8, 8, 0xFF0000);
+    auto hidden = rectShape(0, 0, 8, 8, 0x00FF00);
+    hidden->setVisible(false);
+    stage.addChild(sq);
+    stage.addChild(hidden);
+    const std::uint64_t first = frameDigest(stage);
+    EXPECT_EQ(frameDigest(stage), first);
+    hidden->setX(5);  // not drawn: no change
+    EXPECT_EQ(frameDigest(stage), first);
+    std::vector<std::function<void()>> changes = {
+        [&] { sq->setX(1); },
+        [&] { sq->setAlpha(0.5); },
+        [&] { sq->graphics().lineStyle(1); },
+        [&] { hidden->setVisible(true); },
+        [&] { stage.setColor(0x123456); },
+        [&] { stage.removeChild(sq); },
+    };
+    std::uint64_t last = first;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        const std::uint64_t now = frameDigest(stage);
+        EXPECT_NE(now, last) << "change " << i;
+        last = now;
+    }
+    // A new shape with the same drawing calls in the old one's place is a change too.
+    stage.removeChildren();
+    stage.addChild(rectShape(0, 0, 8, 8, 0xFF0000));
+    const std::uint64_t a = frameDigest(stage);
+    stage.removeChildren();
+    stage.addChild(rectShape(0, 0, 9, 8, 0xFF0000));
+    EXPECT_NE(frameDigest(stage), a);
+    // The overlay counts.
+    Sprite overlay;
+    const std::uint64_t without = frameDigest(stage);
+    overlay.addChild(rectShape(0, 0, 4, 4, 0));
+    EXPECT_NE(frameDigest(stage, &overlay), without);
+    stage.removeChildren();
+}
+
+// Drawing only what the tracker reports over the last frame gives the frame a full drawing gives.
+TEST_F(RenderTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
+    auto stagePtr = std::make_shared<Stage>(96, 64);
+    Stage& stage = *stagePtr;
+    stage.setColor(0x336699);
+    std::vector<std::shared_ptr<DisplayObject>> things;
+    for (int i = 0; i < 6; ++i) {
+        auto s = rectShape(0, 0, 10 + i, 8, 0x10000u * unsigned(40 * i) + 0x2040, 0.6 + 0.05 * i);
+        s->setX(5 + 13 * i), s->setY(4 + 7 * i);
+        things.push_back(s);
+    }
+    auto pic = std::make_shared<BitmapData>(6, 5, true, 0x80FF8000);
+    auto bmp = std::make_shared<Bitmap>(pic, true);
+    bmp->setX(40), bmp->setY(30), bmp->setScaleX(2.5), bmp->setRotation(20);
+    things.push_back(bmp);
+    auto holder = std::make_shared<Sprite>();
+    holder->addChild(rectShape(0, 0, 30, 30, 0x00FF00));
+    auto mask = rectShape(0, 0, 12, 12, 0);
+    holder->addChild(mask);
+    holder->setMask(mask);
+    holder->setX(60), holder->setY(10);
+    things.push_back(holder);
+    for (auto& t : things) stage.addChild(t);
+
+    BitmapData kept(96, 64, false, 0xFF000000), whole(96, 64, false, 0xFF000000);
+    FrameTracker tracker;
+    std::mt19937 random(5);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    int partial = 0, skipped = 0;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        auto& t = things[std::size_t(pick(int(things.size())))];
+        switch (pick(8)) {
+            case 0:
+                t->setX(t->x() + pick(7) - 3);
+                break;
+            case 1:
+                t->setAlpha(pick(5) / 4.0);
+                break;
+            case 2:
+                t->setVisible(!t->visible());
+                break;
+            case 3:
+                t->setRotation(t->rotation() + 15);
+                break;
+            case 4:
+                if (auto s = std::dynamic_pointer_cast<Shape>(t))
+                    s->graphics().drawRect(pick(20), pick(10), 3, 3);
+                break;
+            case 5:
+                mask->setX(pick(20));
+                break;
+            case 6:
+                pic->setPixel32(pick(6), pick(5), 0xFF0000FFu);
+                break;
+            default:
+                break;  // nothing: the frame stays
+        }
+        const auto changed = tracker.update(stage, nullptr, 96, 64);
+        if (!changed) {
+            ++skipped;
+        } else {
+            if (changed->width < 96 || changed->height < 64) ++partial;
+            renderer.renderStage(stage, kept, nullptr, &*changed);
+        }
+        renderer.renderStage(stage, whole);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x)
+                ASSERT_TRUE(near(kept.getPixel32(x, y), whole.getPixel32(x, y), 1))
+                    << x << "," << y << std::hex << " " << kept.getPixel32(x, y) << " "
+                    << whole.getPixel32(x, y);
+    }
+    EXPECT_GT(partial, 60);  // many steps redraw a part
+    EXPECT_GT(skipped, 10);  // and a step that changes nothing draws nothing
+    stage.removeChildren();
 }
 
 TEST_F(RenderTest, RenderingIsDeterministic) {

@@ -3,26 +3,113 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/render/window.h"
 
 namespace rt {
 namespace {
 
-TEST(WindowPresenter, PresentsFramesAndFollowsTheirSize) {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-    std::string error;
-    auto w = WindowPresenter::create("tovina test", 64, 48, &error);
-    if (!w) GTEST_SKIP() << "no video: " << error;
+TEST(Letterbox, FitsTheWholeFrameCentredWithItsAspect) {
+    struct Case {
+        int fw, fh, ww, wh;
+        double scale, x, y;
+    };
+    const Case cases[] = {
+        {1024, 768, 1024, 768, 1, 0, 0},           // 1:1
+        {1024, 768, 800, 600, 0.78125, 0, 0},      // 4:3, smaller
+        {1024, 768, 1920, 1080, 1.40625, 240, 0},  // 16:9: bars left and right
+        {1024, 768, 640, 800, 0.625, 0, 160},      // tall: bars above and below
+        {1024, 768, 2560, 1080, 1.40625, 560, 0},  // very wide
+        {1366, 768, 1280, 1024, 1280.0 / 1366, 0, 152},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fw << "x" << c.fh << " in " << c.ww << "x" << c.wh);
+        const Letterbox b = Letterbox::fit(c.fw, c.fh, c.ww, c.wh);
+        EXPECT_NEAR(b.scale, c.scale, 1e-9);
+        EXPECT_NEAR(b.x, c.x, 0.5);
+        EXPECT_NEAR(b.y, c.y, 0.5);
+        // Inside the window, touching two opposite edges, centred.
+        EXPECT_GE(b.x, 0);
+        EXPECT_GE(b.y, 0);
+        EXPECT_LE(b.x + b.width, c.ww + 1e-9);
+        EXPECT_LE(b.y + b.height, c.wh + 1e-9);
+        EXPECT_TRUE(std::abs(b.width - c.ww) < 1e-6 || std::abs(b.height - c.wh) < 1e-6);
+        EXPECT_LE(std::abs((c.ww - b.x - b.width) - b.x), 1.0);
+        EXPECT_LE(std::abs((c.wh - b.y - b.height) - b.y), 1.0);
+        // A pointer maps back through the same transform.
+        for (Point p : {Point{0, 0}, Point{double(c.fw), double(c.fh)}, Point{c.fw * 0.9, c.fh * 0.5}}) {
+            const Point back = b.toFrame(b.toWindow(p));
+            EXPECT_NEAR(back.x, p.x, 1e-9);
+            EXPECT_NEAR(back.y, p.y, 1e-9);
+        }
+    }
+}
+
+struct WindowTest : ::testing::Test {
+    std::unique_ptr<WindowPresenter> w;
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+        std::string error;
+        w = WindowPresenter::create("tovina test", 64, 48, &error);
+        if (!w) GTEST_SKIP() << "no video: " << error;
+    }
+    // A pixel of what the window shows, as 0xRRGGBB.
+    std::uint32_t shown(int x, int y) {
+        SDL_Surface* s = SDL_GetWindowSurface(w->window());
+        Uint32 px = 0;
+        std::memcpy(&px, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                    s->format->BytesPerPixel);
+        Uint8 r, g, b;
+        SDL_GetRGB(px, s->format, &r, &g, &b);
+        return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+    }
+};
+
+TEST_F(WindowTest, ShowsTheFrameLetterboxedInAResizedWindow) {
     EXPECT_NE(w->windowId(), 0u);
     EXPECT_TRUE(SDL_GetWindowFlags(w->window()) & SDL_WINDOW_RESIZABLE);
-    int dw = 0, dh = 0;
-    w->drawableSize(dw, dh);
-    EXPECT_EQ(dw, 64);
-    EXPECT_EQ(dh, 48);
-    w->present(BitmapData(64, 48, false, 0xFF204080));
+    int ww = 0, wh = 0;
+    w->windowSize(ww, wh);
+    EXPECT_EQ(ww, 64);
+    EXPECT_EQ(wh, 48);
+    BitmapData frame(64, 48, false, 0xFF204080);
+    w->present(frame);
+    EXPECT_EQ(shown(0, 0), 0x204080u);
+    EXPECT_EQ(shown(63, 47), 0x204080u);
+
+    SDL_SetWindowSize(w->window(), 128, 48);  // wider: bars left and right
+    w->present(frame);
+    w->windowSize(ww, wh);
+    ASSERT_EQ(ww, 128);
+    const Letterbox b = w->letterbox(64, 48);
+    EXPECT_EQ(b.x, 32);
+    EXPECT_EQ(shown(10, 24), 0u);
+    EXPECT_EQ(shown(117, 24), 0u);
+    EXPECT_EQ(shown(64, 24), 0x204080u);
+    EXPECT_EQ(shown(33, 1), 0x204080u);
+
     w->present(BitmapData(32, 20, false, 0xFF000000));  // a frame of another size
     w->present(BitmapData(0, 0));
+}
+
+TEST(WindowPresenter, NeverOpensLargerThanTheDisplay) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::string error;
+    auto w = WindowPresenter::create("tovina test", 8000, 6000, &error);
+    if (!w) GTEST_SKIP() << "no video: " << error;
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w->window(), &ww, &wh);
+    EXPECT_LE(ww, usable.w);
+    EXPECT_LE(wh, usable.h);
+    EXPECT_TRUE(ww == usable.w || wh == usable.h);  // as large as fits
+    EXPECT_NEAR(double(ww) / wh, 8000.0 / 6000, 0.01);
+    // The whole frame shows, scaled down.
+    const Letterbox b = w->letterbox(8000, 6000);
+    EXPECT_LE(b.width, ww + 1e-9);
+    EXPECT_LE(b.height, wh + 1e-9);
 }
 
 }  // namespace

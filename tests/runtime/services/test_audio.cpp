@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include "helpers.h"
 #include "mp3.h"
 #include "runtime/services/audio.h"
+#include "runtime/services/sound_length.h"
 
 using namespace svc_test;
 
@@ -264,6 +266,101 @@ TEST_F(AudioTest, ChannelsOutliveTheirBackendQuietly) {
     ch->setVolume(0.5);
     ch->stop();
     EXPECT_EQ(s->play(), nullptr);
+}
+
+// The length read from the headers is the one the decoder gives, for every kind of file the
+// headers tell.
+TEST_F(AudioTest, HeaderLengthsMatchDecodedLengths) {
+    writeMp3(dir.path() / "sound" / "a.mp3", 300);
+    writeMp3(dir.path() / "sound" / "b.mp3", 1234);
+    writeMp3(dir.path() / "sound" / "c.mp3", 4000);
+    writeWav(dir.path() / "sound" / "slow.wav", 750, 22050);
+    const char* urls[] = {"sound/a.mp3", "sound/b.mp3", "sound/c.mp3", "sound/tone500.wav", "sound/slow.wav"};
+    auto decoding = make(Backend::Mixer);
+    auto reading = make(Backend::Recording);
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        const double decoded = loaded(*decoding, url)->length();
+        EXPECT_GT(decoded, 0);
+        EXPECT_NEAR(loaded(*reading, url)->length(), decoded, 0.05);
+        double ms = 0;
+        std::string error;
+        EXPECT_EQ(rt::soundFileLength((dir.path() / url).string(), ms, error), rt::SoundLength::Known);
+        EXPECT_NEAR(ms, decoded, 0.05);
+    }
+}
+
+TEST_F(AudioTest, HeadersOfBrokenOrOtherFiles) {
+    struct Case {
+        std::string name, bytes;
+        rt::SoundLength want;
+    };
+    const Case cases[] = {
+        {"empty.mp3", "", rt::SoundLength::Broken},
+        {"noise.mp3", std::string(5000, '\x5a'), rt::SoundLength::Broken},
+        {"lone-sync.mp3", std::string("\xff\xfb\x90\x00", 4) + std::string(100, '\0'),
+         rt::SoundLength::Broken},
+        {"id3-only.mp3", std::string("ID3\x03\0\0\0\0\0\x10") + std::string(16, '\0'),
+         rt::SoundLength::Broken},
+        {"nodata.wav", std::string("RIFF\x10\0\0\0WAVEjunk\4\0\0\0junk", 24), rt::SoundLength::Broken},
+        {"song.ogg", "OggS" + std::string(200, '\0'), rt::SoundLength::Unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir.path() / c.name, c.bytes);
+        double ms = -1;
+        std::string error;
+        EXPECT_EQ(rt::soundFileLength((dir.path() / c.name).string(), ms, error), c.want);
+        EXPECT_EQ(ms, 0);
+        if (c.want == rt::SoundLength::Broken) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    double ms = 0;
+    std::string error;
+    EXPECT_EQ(rt::soundFileLength((dir.path() / "missing.mp3").string(), ms, error), rt::SoundLength::Broken);
+    EXPECT_EQ(rt::soundFileLength(dir.str(), ms, error), rt::SoundLength::Broken);  // a folder
+}
+
+// Headless runs open no audio device for MP3 and WAV files.
+TEST_F(AudioTest, TheRecordingBackendOpensNoDevice) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    writeMp3(dir.path() / "sound" / "a.mp3", 400);
+    auto audio = make(Backend::Recording);
+    auto a = loaded(*audio, "sound/a.mp3");
+    auto b = loaded(*audio, "sound/tone500.wav");
+    a->play();
+    b->play();
+    runtime.advance(600);
+    EXPECT_EQ(log.of("sound", "op", "complete").size(), 2u);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+// Without a sound device the window's backend says so once and goes on silent, every sound still
+// loading and completing after its length.
+TEST_F(AudioTest, WithoutADeviceSoundsAreSilentAndCompleteOnTime) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    auto audio = make(Backend::Mixer);
+    std::vector<std::shared_ptr<rt::Sound>> sounds;
+    for (int i = 0; i < 12; ++i)
+        sounds.push_back(loaded(*audio, i % 2 ? "sound/tone500.wav" : "sound/tone5000.wav"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("no sound device"), std::string::npos) << err;
+    int notes = 0;
+    for (const auto& r : log.of("trace"))
+        if (r.fields.value("msg", "").find("no sound device") != std::string::npos) ++notes;
+    EXPECT_EQ(notes, 1);
+    EXPECT_TRUE(log.of("sound", "op", "fail").empty());
+    int completions = 0;
+    auto ch = sounds[1]->play();
+    ch->onComplete = [&] { ++completions; };
+    runtime.advance(499);
+    EXPECT_EQ(completions, 0);
+    runtime.advance(1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // nothing left open
 }
 
 TEST(AssetPaths, OnlyPlainRelativePathsAreSafe) {

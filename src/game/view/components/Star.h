@@ -39,6 +39,8 @@ class Star : public rt::Sprite, public IDisposable {
     std::shared_ptr<rt::DisplayObject> tmp() const { return getChildByName("tmp"); }
     const std::shared_ptr<CoreTapButton>& button() const { return button_; }
     bool clicked() const { return clicked_; }
+    // Once disposed (by its owner, or when it left the display) a star is not set up again.
+    bool disposed() const { return disposed_; }
 
   protected:
     // The button's vanishing run has ended.

@@ -1,34 +1,49 @@
 #include "game/view/screens/external/ShowcaseCore.h"
 
-#include "game/model/ScreenSize.h"
-#include "runtime/core/runtime.h"
+#include "game/interfaces/IGameModel.h"
+#include "game/params/DeviceTypeParams.h"
+#include "game/params/GameParams.h"
+#include "game/scenes/Catalogue.h"
+#include "game/view/MultilanguageClip.h"
+#include "game/view/buttons/CoreTapButton.h"
 #include "runtime/movie/class_space.h"
 
 namespace tovina {
 
-ShowcaseCore::ShowcaseCore() {
-    if (numChildren() == 0) drawStandIn(*this, 0x5B3A6E, "Showcase");
+ShowcaseCore::ShowcaseCore()
+    : _larkwood(child<CoreTapButton>(LARKWOOD_BUTTON)), _gribble(child<CoreTapButton>(GRIBBLE_BUTTON)) {
+    for (auto& b : {_larkwood, _gribble})
+        if (b) b->onTapFunction = [this](CoreTapButton& pressed) { buttonTapped(pressed); };
 }
 
 void ShowcaseCore::registerClasses() {
     for (const char* name : {CLASS_NAME, SYMBOL_NAME})
         if (!rt::ClassSpace::isProgramClass(name)) rt::ClassSpace::registerProgramClass<ShowcaseCore>(name);
+    Catalogue::addBase<MultilanguageClip>("MultilanguageClip");
 }
 
-void ShowcaseCore::drawStandIn(rt::Sprite& screen, std::uint32_t color, const std::string& title) {
-    rt::Graphics& g = screen.graphics();
-    g.beginFill(color);
-    g.drawRect(0, 0, ScreenSize::DEFAULT_WIDTH, ScreenSize::DEFAULT_HEIGHT);
-    g.endFill();
-    auto caption = rt::make<rt::TextField>();
-    caption->setBox(ScreenSize::DEFAULT_WIDTH, 80);
-    caption->setFontSize(48);
-    caption->setTextColor(0xFFFFFF);
-    caption->setAlign(rt::TextAlign::Center);
-    caption->setText(title);
-    caption->setY(ScreenSize::DEFAULT_HEIGHT / 2 - 40);
-    caption->setMouseEnabled(false);
-    screen.addChild(caption);
+void ShowcaseCore::buttonTapped(CoreTapButton& pressed) {
+    const auto& settings = GameParams::classState();
+    std::string id;
+    if (_larkwood && pressed.name() == _larkwood->name())
+        id = settings.APP_ID_LARKWOOD;
+    else if (_gribble && pressed.name() == _gribble->name())
+        id = settings.APP_ID_GRIBBLE;
+    else
+        return;
+    IGameModel* model = settings.model;
+    if (!model) return;
+    if (auto controller = model->deviceTypeController())
+        controller->execute(DeviceTypeParams::SHOWCASE_REDIRECT, {}, nullptr, {id});
+}
+
+void ShowcaseCore::dispose() {
+    for (auto* b : {&_larkwood, &_gribble})
+        if (*b) {
+            (*b)->dispose();
+            b->reset();
+        }
+    ScreenCore::dispose();
 }
 
 }  // namespace tovina

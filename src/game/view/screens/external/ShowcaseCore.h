@@ -1,28 +1,38 @@
 #pragma once
-// The showcase screen, external screen 4 (stand-in): ready as soon as `init` runs. Made without
-// artwork, it draws a captioned box of the design size.
-#include <cstdint>
+// The showcase, external screen 4: two other titles of the maker, each with a button that asks the
+// device layer for that title's store page ("showcaseRedirect" with the title's store id). It is
+// ready as soon as `init` runs and keeps nothing running.
+#include <memory>
 #include <string>
 
 #include "game/view/ScreenCore.h"
 
 namespace tovina {
 
+class CoreTapButton;
+
 class ShowcaseCore : public ScreenCore {
   public:
     static constexpr const char* CLASS_NAME = "ShowcaseCore";
     // The library symbol, the model's default `showcase`.
     static constexpr const char* SYMBOL_NAME = "Showcase";
+    static constexpr const char* LARKWOOD_BUTTON = "larkwood_goto_btn";
+    static constexpr const char* GRIBBLE_BUTTON = "gribble_goto_btn";
 
     ShowcaseCore();
 
     void init() override { inited(); }
+    // Disposes both buttons, then the base.
+    void dispose() override;
 
-    // Registers "ShowcaseCore" and "Showcase" in the class space (once per process).
+    // Registers "ShowcaseCore", and "Showcase" for a pack without the symbol, with the
+    // catalogue kind of the showcase's title clips (once per process).
     static void registerClasses();
 
-    // The look of a stand-in screen: a box of the design size in `color` with `title` on it.
-    static void drawStandIn(rt::Sprite& screen, std::uint32_t color, const std::string& title);
+  private:
+    void buttonTapped(CoreTapButton& pressed);
+
+    std::shared_ptr<CoreTapButton> _larkwood, _gribble;
 };
 
 }  // namespace tovina

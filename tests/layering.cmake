@@ -1,0 +1,16 @@
+# Fails when a source of src/runtime includes a header of src/game: dependencies point from the
+# game to the runtime only. Run as: cmake -DROOT=<source dir> -P layering.cmake
+file(GLOB_RECURSE _files ${ROOT}/src/runtime/*.h ${ROOT}/src/runtime/*.cpp)
+set(_found "")
+foreach(_file ${_files})
+  file(STRINGS ${_file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]([./]*|.*/src/)game/")
+  foreach(_line ${_lines})
+    file(RELATIVE_PATH _rel ${ROOT} ${_file})
+    string(APPEND _found "\n  ${_rel}: ${_line}")
+  endforeach()
+endforeach()
+if(_found)
+  message(FATAL_ERROR "src/runtime must not include src/game:${_found}")
+endif()
+list(LENGTH _files _count)
+message(STATUS "${_count} runtime sources include nothing of src/game")
