@@ -205,8 +205,8 @@ bool App::checkDisplay(std::string& error) const {
     if (name != "offscreen" && name != "dummy") return true;
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (asked && std::string(asked).find(name) != std::string::npos) return true;
-    auto env = [](const char* name) {
-        const char* v = SDL_getenv(name);
+    auto env = [](const char* var) {
+        const char* v = SDL_getenv(var);
         return std::string(v ? v : "");
     };
     const std::string x = env("DISPLAY"), wayland = env("WAYLAND_DISPLAY");
