@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "runtime/core/file_read.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
@@ -19,6 +18,7 @@
 #include "runtime/services/device.h"
 #include "runtime/services/dialogs.h"
 #include "runtime/services/storage.h"
+#include "stop_signals.h"
 
 #ifndef TOVINA_VERSION
 #define TOVINA_VERSION "0.0.0"
@@ -32,15 +32,6 @@ namespace fs = std::filesystem;
 namespace app {
 
 namespace {
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
-}
 
 // SDL key -> runtime key code (0: not passed on).
 int keyCodeOf(SDL_Keycode k) {
@@ -108,9 +99,9 @@ bool App::setUp(std::string& error) {
     }
     // The whole script is read and checked before anything runs.
     if (!opt_.script.empty()) {
-        std::string text;
-        if (!readFile(opt_.script, text)) {
-            error = "cannot read the script " + opt_.script;
+        std::string text, why;
+        if (!rt::readWholeFile(opt_.script, kMaxScriptBytes, text, &why)) {
+            error = "cannot read the script " + opt_.script + ": " + why;
             return false;
         }
         try {
@@ -122,12 +113,17 @@ bool App::setUp(std::string& error) {
     }
     if (!opt_.trace.empty() && !trace_.open(opt_.trace, error)) return false;
 
+    platform_.assetRoot = resolveAssets();
+    if (!checkAssets(platform_.assetRoot, error)) return false;
+
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are the app's own
     Uint32 sdlFlags = opt_.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_Init(sdlFlags) != 0) {
         error = std::string("SDL_Init: ") + SDL_GetError();
         return false;
     }
     sdlInited_ = true;
+    if (!opt_.headless && !checkDisplay(error)) return false;
 
     runtime_ = std::make_unique<rt::Runtime>(opt_.width, opt_.height, opt_.headless);
     random_.seed(opt_.seed ? *opt_.seed
@@ -142,7 +138,6 @@ bool App::setUp(std::string& error) {
         }
     }
 
-    platform_.assetRoot = resolveAssets();
     platform_.storage = rt::makeFileStorage(resolveDataDir());
     platform_.audio =
         opt_.headless ? rt::makeRecordingAudio(platform_.assetRoot) : rt::makeMixerAudio(platform_.assetRoot);
@@ -178,7 +173,63 @@ bool App::setUp(std::string& error) {
     scene_->boot(*ctx_);
     // What start-up left for the loop's first turn runs before the script's first line.
     runtime_->runDue();
+    if (trace_.failed()) {
+        error = trace_.error();
+        return false;
+    }
     return true;
+}
+
+bool App::checkAssets(const std::string& root, std::string& error) const {
+    std::error_code ec;
+    if (!opt_.assets.empty() && !fs::is_directory(root, ec)) {
+        error = "the asset root " + root + " is not a folder";
+        return false;
+    }
+    PackMarker marker = packMarker(opt_);
+    if (fs::is_regular_file(fs::path(root) / marker.file, ec)) return true;
+    std::string what = "the asset root " + root + " holds no pack (no " + marker.file + ")";
+    if (marker.required) {
+        error = what + "; --assets names the folder that holds assets/";
+        return false;
+    }
+    std::fprintf(stderr, "tovina: %s; the scene is built in code\n", what.c_str());
+    return true;
+}
+
+bool App::checkDisplay(std::string& error) const {
+    // Without a display SDL falls back to a driver that shows nothing; only an explicit
+    // SDL_VIDEODRIVER may choose one of those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && std::string(asked).find(name) != std::string::npos) return true;
+    auto env = [](const char* var) {
+        const char* v = SDL_getenv(var);
+        return std::string(v ? v : "");
+    };
+    const std::string x = env("DISPLAY"), wayland = env("WAYLAND_DISPLAY");
+    if (x.empty() && wayland.empty())
+        error = "no display: DISPLAY and WAYLAND_DISPLAY are unset (try --headless)";
+    else
+        error =
+            "cannot open the display (DISPLAY=" + x + ", WAYLAND_DISPLAY=" + wayland + "; try --headless)";
+    return false;
+}
+
+int App::stopCode() {
+    if (int sig = stopSignal()) {
+        std::string why = std::string("stopped by ") + stopSignalName(sig);
+        rt::trace(why);
+        std::fprintf(stderr, "tovina: %s\n", why.c_str());
+        return 128 + sig;
+    }
+    if (trace_.failed()) {
+        std::fprintf(stderr, "tovina: %s\n", trace_.error().c_str());
+        return 2;
+    }
+    return 0;
 }
 
 void App::tearDown() {
@@ -200,6 +251,7 @@ void App::tearDown() {
 }
 
 int App::run() {
+    installStopSignals();
     std::string error;
     if (!setUp(error)) {
         std::fprintf(stderr, "tovina: %s\n", error.c_str());
@@ -207,11 +259,17 @@ int App::run() {
         return 1;
     }
     int code = opt_.headless ? runHeadless() : runWindow();
+    const bool traceFailedBefore = trace_.failed();
     tearDown();
+    if (code == 0 && trace_.failed() && !traceFailedBefore) {  // the last flush of the trace
+        std::fprintf(stderr, "tovina: %s\n", trace_.error().c_str());
+        code = 2;
+    }
     return code;
 }
 
 int App::afterScript(ScriptRunner::State s) {
+    if (int code = stopCode()) return code;
     if (s == ScriptRunner::State::Failed) {
         rt::trace("script failed: " + runner_->error());
         std::fprintf(stderr, "tovina: %s\n", runner_->error().c_str());
@@ -224,9 +282,10 @@ int App::runHeadless() {
     if (!runner_) {
         // Nothing to play: boot and show one frame.
         runtime_->runFrames(1);
-        return 0;
+        return stopCode();
     }
     while (!exitRequested_) {
+        if (int code = stopCode()) return code;
         auto s = runner_->poll();
         if (s != ScriptRunner::State::Running) return afterScript(s);
         auto need = runner_->need();
@@ -251,6 +310,7 @@ int App::runWindow() {
     bool scriptDone = !runner_;
     int code = 0;
     while (!quit_ && !exitRequested_) {
+        if (int stop = stopCode()) return stop;
         double due = runtime_->pump();
         if (!scriptDone) {
             auto s = runner_->poll();
@@ -453,6 +513,11 @@ bool App::dialog(int index, bool cancel, std::string& error) {
     bool ok = cancel ? platform_.dialogs->cancel() : platform_.dialogs->answer(index);
     if (!ok) error = "the open dialog has no action " + std::to_string(index);
     return ok;
+}
+
+int App::dialogActions() const {
+    auto open = platform_.dialogs ? platform_.dialogs->openDialog() : std::nullopt;
+    return open ? static_cast<int>(open->actions.size()) : -1;
 }
 
 bool App::screenshot(const std::string& file, std::string& error) {

@@ -41,6 +41,7 @@ class App : public ScriptHost {
     void lifeCycle(LifeCycle what) override;
     void resize(int width, int height) override;
     bool dialog(int index, bool cancel, std::string& error) override;
+    int dialogActions() const override;
     bool screenshot(const std::string& file, std::string& error) override;
     bool stopping() const override { return exitRequested_ || quit_; }
 
@@ -58,6 +59,11 @@ class App : public ScriptHost {
     rt::Point toScreen(double windowX, double windowY) const;
     std::string resolveAssets() const;
     std::string resolveDataDir() const;
+    bool checkAssets(const std::string& root, std::string& error) const;
+    bool checkDisplay(std::string& error) const;
+    // Non-zero when the run must end now: a stop signal came (128 + its number) or the trace
+    // cannot be written (2); says why on stderr (and in the trace, for a signal).
+    int stopCode();
     void handleEvent(const SDL_Event& e);
 
     Options opt_;

@@ -1,6 +1,8 @@
 // The scene the app runs: the game, or the runtime's demo with --scene demo.
 #include "demo_scene.h"
+#include "game/TovinaAndroidCore.h"
 #include "game_scene.h"
+#include "runtime/movie/movie_format.h"
 #include "scene.h"
 
 namespace app {
@@ -29,5 +31,11 @@ class ChosenScene : public Scene {
 }  // namespace
 
 std::unique_ptr<Scene> makeScene() { return std::make_unique<ChosenScene>(); }
+
+PackMarker packMarker(const Options& options) {
+    if (options.scene == "demo")  // without its movie the demo builds its scene in code
+        return {std::string(DemoScene::kDemoMovie) + "." + rt::kMovieExtension, false};
+    return {std::string("assets/") + tovina::TovinaAndroidCore::CLASS_FILE + "." + rt::kMovieExtension, true};
+}
 
 }  // namespace app

@@ -260,14 +260,14 @@ void DemoScene::show(std::shared_ptr<rt::DisplayObject> root) {
                     if (clip->frameOfLabel(label)) clip->gotoAndStop(label);
             };
         };
-        int slot = 0;
+        buttonSubs_.clear();
         for (const char* type : {rt::MouseEvent::CLICK, rt::MouseEvent::TOUCH_TAP})
-            button->addEventListener(type, tap, {this, ++slot});
+            buttonSubs_.add(button->listen(type, tap));
         for (const char* type : {rt::MouseEvent::MOUSE_DOWN, rt::MouseEvent::TOUCH_BEGIN})
-            button->addEventListener(type, look("down"), {this, ++slot});
+            buttonSubs_.add(button->listen(type, look("down")));
         for (const char* type : {rt::MouseEvent::MOUSE_UP, rt::MouseEvent::TOUCH_END,
                                  rt::MouseEvent::ROLL_OUT, rt::MouseEvent::TOUCH_ROLL_OUT})
-            button->addEventListener(type, look("up"), {this, ++slot});
+            buttonSubs_.add(button->listen(type, look("up")));
     } else {
         rt::trace("demo: no button in the scene");
     }

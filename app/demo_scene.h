@@ -22,7 +22,7 @@ namespace app {
 
 class KitDemo;
 
-class DemoScene : public Scene, public rt::Tracked {
+class DemoScene : public Scene {
   public:
     DemoScene();
     ~DemoScene() override;
@@ -52,6 +52,7 @@ class DemoScene : public Scene, public rt::Tracked {
     std::shared_ptr<rt::Sound> tapSound_;
     std::shared_ptr<rt::SoundChannel> channel_;
     std::int64_t taps_ = 0;
+    rt::Subscriptions buttonSubs_;  // the shown button's input
 };
 
 }  // namespace app

@@ -58,26 +58,26 @@ class Traced : public Kit {
     // The end of a segment; `last`: the timeline's last one.
     virtual void onSegmentEnd(bool /*last*/) { this->repeat(); }
 
-    void onFrameEntered(int frame) override {
-        Kit::onFrameEntered(frame);
+    void onFrameEntered(int entered) override {
+        Kit::onFrameEntered(entered);
         if (this->destroyed() || !this->stage()) return;
-        std::string label = labelAt(frame, true);
+        std::string label = labelAt(entered, true);
         if (!label.empty()) rt::trace("kit " + this->name() + " enters " + label);
     }
 
   private:
-    // The label of the segment holding `frame` (exact: only one starting there), the one of the
+    // The label of the segment holding `frameNumber` (exact: only one starting there), the one of the
     // running language and frame rate where several share its frame.
-    std::string labelAt(int frame, bool exact) const {
-        const auto& labels = this->currentLabels();
+    std::string labelAt(int frameNumber, bool exact) const {
+        const auto& all = this->currentLabels();
         int at = 0;
-        for (const rt::FrameLabel& l : labels)
-            if (l.frame <= frame) at = l.frame;
-        if (at == 0 || (exact && at != frame)) return "";
+        for (const rt::FrameLabel& l : all)
+            if (l.frame <= frameNumber) at = l.frame;
+        if (at == 0 || (exact && at != frameNumber)) return "";
         const std::string want =
             this->getFramePrefix() + "fps" + std::to_string(tovina::FPSParams::classState().max);
         std::string first;
-        for (const rt::FrameLabel& l : labels) {
+        for (const rt::FrameLabel& l : all) {
             if (l.frame != at) continue;
             if (l.name == want || l.name.rfind(want + "_", 0) == 0) return l.name;
             if (first.empty()) first = l.name;
@@ -135,9 +135,6 @@ void add(const char* name) {
     if (!rt::ClassSpace::isProgramClass(name)) rt::ClassSpace::registerProgramClass<T>(name);
 }
 
-// Listener slots.
-constexpr int kSlotStar = 1;
-
 }  // namespace
 
 void KitDemo::registerClasses() {
@@ -179,9 +176,8 @@ void KitDemo::boot(rt::Stage& stage) {
     if (FPSParams::classState().max > 0 && stage.frameRate() != FPSParams::classState().max)
         stage.setFrameRate(FPSParams::classState().max);
 
-    bus.addEventListener(StarEvent::STAR_SELECTED,
-                         [this](rt::Event& e) { onStarSelected(static_cast<StarEvent&>(e).id); },
-                         {.owner = this, .slot = kSlotStar});
+    onStar_ = bus.listen(StarEvent::STAR_SELECTED,
+                         [this](rt::Event& e) { onStarSelected(static_cast<StarEvent&>(e).id); });
 }
 
 void KitDemo::show(rt::DisplayObjectContainer& parent, std::shared_ptr<rt::DisplayObject> content,
@@ -234,7 +230,7 @@ void KitDemo::shutdown() {
         model->soundController.reset();
         model->lectorController.reset();
     }
-    if (auto* bus = context_->find<tovina::GameDispatcher>()) bus->removeListenersOf(this);
+    onStar_.reset();
     lector_.reset();
     bar_.reset();
     root_.reset();

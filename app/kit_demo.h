@@ -30,7 +30,7 @@ class NavigationStarsBar;
 
 namespace app {
 
-class KitDemo : public rt::Tracked {
+class KitDemo {
   public:
     static constexpr const char* kMovie = "assets/kit_demo";  // + the movie extension
     static constexpr const char* kLector = "demo";
@@ -38,7 +38,7 @@ class KitDemo : public rt::Tracked {
     static constexpr int kStarScreen = 7;
 
     KitDemo();
-    ~KitDemo() override;
+    ~KitDemo();
 
     // Before the movie loads (its clips read the configuration when they are made).
     void boot(rt::Stage& stage);
@@ -58,6 +58,7 @@ class KitDemo : public rt::Tracked {
     std::shared_ptr<rt::DisplayObject> root_;
     std::shared_ptr<tovina::NavigationStarsBar> bar_;
     std::shared_ptr<tovina::LectorClipCore> lector_;
+    rt::Subscription onStar_;
 };
 
 }  // namespace app

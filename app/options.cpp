@@ -17,6 +17,19 @@ bool parseDim(std::string_view s, int& v) {
     return ec == std::errc() && p == s.data() + s.size() && v > 0 && v <= 16384;
 }
 
+// Values of the flags that name files and folders: never empty (an empty value would silently
+// mean the default) and never another flag (a flag left without its value).
+CLI::Validator pathValue(bool dashIsStdout = false) {
+    return CLI::Validator(
+        [dashIsStdout](std::string& v) -> std::string {
+            if (v.empty()) return "needs a file or folder name, not an empty value";
+            if (v[0] == '-' && !(dashIsStdout && v == "-"))
+                return "needs a file or folder name, not '" + v + "' (write ./" + v + " for such a name)";
+            return "";
+        },
+        "PATH");
+}
+
 }  // namespace
 
 bool parseSize(const std::string& s, int& w, int& h) {
@@ -33,10 +46,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     // A flag given twice takes its last value (scripts/run.sh puts the caller's flags last).
     cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     cli.add_flag("--headless", o.headless, "run without a display, on a virtual clock");
-    cli.add_option("--script", o.script, "run a scenario file (real time in window mode)");
-    cli.add_option("--trace", o.trace, "write trace records as JSON Lines to FILE (- for stdout)");
-    cli.add_option("--data-dir", o.dataDir, "folder of the shared objects");
-    cli.add_option("--assets", o.assets, "asset folder (default: the build's pack, then ./assets)");
+    cli.add_option("--script", o.script, "run a scenario file (real time in window mode)")
+        ->check(pathValue());
+    cli.add_option("--trace", o.trace, "write trace records as JSON Lines to FILE (- for stdout)")
+        ->check(pathValue(true));
+    cli.add_option("--data-dir", o.dataDir, "folder of the shared objects")->check(pathValue());
+    cli.add_option("--assets", o.assets, "asset folder (default: the build's pack, then ./assets)")
+        ->check(pathValue());
     cli.add_option("--lang", o.lang, "system language the device reports")
         ->check(CLI::IsMember({"pl", "en"}));
     cli.add_option("--device", o.device, "device facts: android, desktop or ios:MODEL")
@@ -58,7 +74,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     auto* touchOpt = cli.add_flag("--touch", touch, "touch input events");
     auto* mouseOpt = cli.add_flag("--mouse", mouse, "mouse input events");
     touchOpt->excludes(mouseOpt);
-    cli.add_option("--shots", o.shots, "folder for relative screenshot paths");
+    cli.add_option("--shots", o.shots, "folder for relative screenshot paths")->check(pathValue());
     cli.add_option("--scene", o.scene,
                    "what to run: game (default), demo, or for development screen:N:SYMBOL or external:N")
         ->check(CLI::Validator(

@@ -33,4 +33,12 @@ class Scene {
 
 std::unique_ptr<Scene> makeScene();
 
+// The file (relative to the asset root) that shows the root holds the chosen scene's pack, and
+// whether the scene cannot start without it.
+struct PackMarker {
+    std::string file;
+    bool required = true;
+};
+PackMarker packMarker(const Options& options);
+
 }  // namespace app

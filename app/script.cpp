@@ -99,14 +99,27 @@ bool isIdentifier(const std::string& s) {
     return true;
 }
 
-Command parseLine(const std::vector<Token>& tok, const std::string& file, int line) {
+const std::string kMaxMsText = std::to_string(static_cast<long long>(kMaxScriptMs)) + " ms";
+
+Command parseLine(std::vector<Token> tok, const std::string& file, int line) {
     auto fail = [&](const std::string& msg) -> ScriptError { return ScriptError(file, line, msg); };
+    // "try CMD ...": a command that cannot act when its turn comes is skipped instead of failing.
+    bool optional = false;
+    if (tok[0].text == "try" && !tok[0].quoted) {
+        static const char* usage = "try: expected tap, press, move, release or dialog after it";
+        if (tok.size() < 2 || tok[1].quoted) throw fail(usage);
+        const std::string& w = tok[1].text;
+        if (w != "tap" && w != "press" && w != "move" && w != "release" && w != "dialog") throw fail(usage);
+        tok.erase(tok.begin());
+        optional = true;
+    }
     const std::string& word = tok[0].text;
     auto it = kinds().find(word);
     if (it == kinds().end() || tok[0].quoted) throw fail("unknown command '" + word + "'");
     Command c;
     c.kind = it->second;
     c.line = line;
+    c.optional = optional;
     std::size_t argc = tok.size() - 1;
     auto arg = [&](std::size_t i) -> const std::string& { return tok[i + 1].text; };
     auto expectArgs = [&](std::size_t lo, std::size_t hi, const char* usage) {
@@ -116,10 +129,15 @@ Command parseLine(const std::vector<Token>& tok, const std::string& file, int li
         case Command::Kind::Wait:
             expectArgs(1, 1, "wait MS");
             if (!toDouble(arg(0), c.ms) || c.ms < 0) throw fail("wait: bad duration '" + arg(0) + "'");
+            if (c.ms > kMaxScriptMs)
+                throw fail("wait: " + arg(0) + " ms is more than a day (" + kMaxMsText + ")");
             break;
         case Command::Kind::Frames:
             expectArgs(1, 1, "frames N");
             if (!toInt(arg(0), c.count) || c.count < 0) throw fail("frames: bad count '" + arg(0) + "'");
+            if (c.count > kMaxScriptFrames)
+                throw fail("frames: " + arg(0) + " is more than a day at 30 fps (" +
+                           std::to_string(kMaxScriptFrames) + ")");
             break;
         case Command::Kind::Until: {
             if (argc < 1) throw fail("usage: until KIND [FIELD=VALUE ...] [within MS]");
@@ -131,6 +149,9 @@ Command parseLine(const std::vector<Token>& tok, const std::string& file, int li
                 if (a == "within" && !tok[i + 1].quoted) {
                     if (i + 1 >= argc || !toDouble(arg(i + 1), c.ms) || c.ms <= 0)
                         throw fail("until: 'within' needs a duration in ms");
+                    if (c.ms > kMaxScriptMs)
+                        throw fail("until: within " + arg(i + 1) + " ms is more than a day (" + kMaxMsText +
+                                   ")");
                     if (i + 2 != argc) throw fail("until: 'within MS' must come last");
                     break;
                 }
@@ -240,7 +261,7 @@ const char* commandName(Command::Kind k) {
 
 std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
     std::vector<Command> out;
-    std::size_t pos = 0;
+    std::size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int line = 0;
     while (pos <= text.size()) {
         auto nl = text.find('\n', pos);
@@ -251,10 +272,12 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
         auto tok = tokenize(raw, err, end);
         if (!err.empty()) throw ScriptError(fileName, line, err);
         if (!tok.empty()) {
-            Command c = parseLine(tok, fileName, line);
+            Command c = parseLine(std::move(tok), fileName, line);
             std::string src = raw.substr(0, end);
-            while (!src.empty() && std::isspace(static_cast<unsigned char>(src.back()))) src.pop_back();
-            std::size_t lead = src.find_first_not_of(" \t");
+            // Trimmed of the blanks that separate words, nothing else (a form feed is part of a word).
+            while (!src.empty() && (src.back() == ' ' || src.back() == '\t' || src.back() == '\r'))
+                src.pop_back();
+            std::size_t lead = src.find_first_not_of(" \t\r");
             c.source = src.substr(lead == std::string::npos ? 0 : lead);
             out.push_back(std::move(c));
         }

@@ -6,6 +6,8 @@
 //   key back|menu|search|left|right|CODE [down|up]
 //   deactivate | activate | suspend | resize W H | dialog INDEX|cancel
 //   screenshot FILE.png | echo TEXT | quit
+//   try tap|press|move|release|dialog ...: skipped (with a trace line) when it cannot act
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -34,7 +36,8 @@ struct Command {
     };
     Kind kind = Kind::Quit;
     int line = 0;
-    std::string source;  // the line as written, comment stripped
+    std::string source;     // the line as written, comment stripped
+    bool optional = false;  // "try": skipped when there is no such object or no such dialog action
 
     double ms = 0;  // wait; until: within
     int count = 0;  // frames
@@ -60,14 +63,20 @@ struct Command {
 
 class ScriptError : public std::runtime_error {
   public:
-    ScriptError(const std::string& file, int line, const std::string& msg)
-        : std::runtime_error(file + ":" + std::to_string(line) + ": " + msg), line(line) {}
+    ScriptError(const std::string& file, int lineNo, const std::string& msg)
+        : std::runtime_error(file + ":" + std::to_string(lineNo) + ": " + msg), line(lineNo) {}
     int line;
 };
 
 constexpr double kDefaultUntilMs = 10000;
+// The most virtual time one command may ask for: a day (wait, within), a day at 30 fps (frames).
+constexpr double kMaxScriptMs = 24 * 60 * 60 * 1000.0;
+constexpr int kMaxScriptFrames = 24 * 60 * 60 * 30;
+// Longer script files are refused unread.
+constexpr std::size_t kMaxScriptBytes = std::size_t(4) << 20;
 
-// Parses a whole script; throws ScriptError naming the first bad line.
+// Parses a whole script (a UTF-8 byte-order mark at the start is skipped); throws ScriptError
+// naming the first bad line.
 std::vector<Command> parseScript(const std::string& text, const std::string& fileName);
 
 // The name of a command kind as written in scripts.

@@ -80,8 +80,13 @@ void ScriptRunner::fail(const Command& c, const std::string& msg) {
     error_ = file_ + ":" + std::to_string(c.line) + ": " + c.source + ": " + msg;
 }
 
+void ScriptRunner::skip(const Command& c, const std::string& why) {
+    rt::trace("script: line " + std::to_string(c.line) + " skipped: " + why);
+}
+
 void ScriptRunner::echoInput(const Command& c, nlohmann::json fields) {
     nlohmann::json f = {{"cmd", commandName(c.kind)}, {"line", c.line}};
+    if (c.optional) f["try"] = true;
     for (auto& [k, v] : fields.items()) f[k] = v;
     rt::Trace::record("input", std::move(f));
 }
@@ -124,7 +129,10 @@ bool ScriptRunner::startCommand(const Command& c) {
                 std::string joined;
                 for (auto& n : c.path) joined += (joined.empty() ? "" : "/") + n;
                 if (!at) {
-                    fail(c, "no visible object at @" + joined);
+                    if (c.optional)
+                        skip(c, "no visible object at @" + joined);
+                    else
+                        fail(c, "no visible object at @" + joined);
                     return true;
                 }
                 p = *at;
@@ -163,6 +171,14 @@ bool ScriptRunner::startCommand(const Command& c) {
             host_.resize(c.width, c.height);
             return true;
         case K::Dialog: {
+            if (c.optional) {
+                int actions = host_.dialogActions();
+                if (actions < 0 || (!c.cancel && c.index >= actions)) {
+                    skip(c, actions < 0 ? "no dialog is open"
+                                        : "the open dialog has no action " + std::to_string(c.index));
+                    return true;
+                }
+            }
             nlohmann::json f;
             if (c.cancel)
                 f["cancel"] = true;

@@ -35,6 +35,8 @@ class ScriptHost {
     virtual void resize(int width, int height) = 0;
     // False with `error` set when no dialog is open.
     virtual bool dialog(int index, bool cancel, std::string& error) = 0;
+    // The number of actions of the open dialog; -1 when none is open.
+    virtual int dialogActions() const = 0;
     virtual bool screenshot(const std::string& file, std::string& error) = 0;
     // True once the app is ending (it exited by itself): no further command starts.
     virtual bool stopping() const = 0;
@@ -75,6 +77,7 @@ class ScriptRunner {
     bool startCommand(const Command& c);  // false when it waits
     bool waitOver();
     void fail(const Command& c, const std::string& msg);
+    void skip(const Command& c, const std::string& why);
     void echoInput(const Command& c, nlohmann::json fields);
     bool takeMatch(const Command& c);
 

@@ -48,6 +48,8 @@ TraceWriter::~TraceWriter() { close(); }
 
 bool TraceWriter::open(const std::string& target, std::string& error) {
     close();
+    target_ = target;
+    error_.clear();
     if (target == "-") {
         file_ = stdout;
         ownsFile_ = false;
@@ -68,10 +70,16 @@ void TraceWriter::close() {
     if (sink_ >= 0) rt::Trace::removeSink(sink_);
     sink_ = -1;
     if (file_) {
-        std::fflush(file_);
-        if (ownsFile_) std::fclose(file_);
+        bool ok = std::fflush(file_) == 0;
+        if (ownsFile_ && std::fclose(file_) != 0) ok = false;
+        if (!ok && error_.empty()) fail();
     }
     file_ = nullptr;
+}
+
+void TraceWriter::fail() {
+    error_ = "cannot write the trace to " + (target_ == "-" ? std::string("standard output") : target_) +
+             ": " + std::strerror(errno ? errno : EIO);
 }
 
 std::string TraceWriter::format(double t, std::uint64_t frame, const std::string& kind,
@@ -89,11 +97,11 @@ std::string TraceWriter::format(double t, std::uint64_t frame, const std::string
 }
 
 void TraceWriter::write(const std::string& kind, const nlohmann::json& fields) {
-    if (!file_) return;
+    if (!file_ || failed()) return;
     auto* rtm = rt::Runtime::currentOrNull();
     std::string line = format(rtm ? rtm->now() : 0, rtm ? rtm->frameCount() : 0, kind, fields) + "\n";
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) fail();
 }
 
 }  // namespace app

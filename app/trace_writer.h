@@ -23,6 +23,10 @@ class TraceWriter {
     bool open(const std::string& target, std::string& error);
     void close();
     bool isOpen() const { return file_ != nullptr; }
+    // True once a record (or the final flush) could not be written; nothing more is written then.
+    bool failed() const { return !error_.empty(); }
+    // "cannot write the trace to TARGET: REASON" once failed.
+    const std::string& error() const { return error_; }
 
     void write(const std::string& kind, const nlohmann::json& fields);
 
@@ -31,8 +35,10 @@ class TraceWriter {
                               const nlohmann::json& fields);
 
   private:
+    void fail();
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
+    std::string target_, error_;
     int sink_ = -1;
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the formatting, builds and runs every test, then again under AddressSanitizer + UBSan,
-# then short fuzz runs.
+# Checks the formatting, builds and runs every test, then again under AddressSanitizer + UBSan
+# with a short random-input soak, then short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -19,6 +19,11 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVINA_SANITIZE=ON 
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+echo "== short soak under ASan + UBSan"
+soak_jobs=$((jobs < 3 ? jobs : 3))
+bash tests/soak/soak.sh --app build/asan/app/tovina --gen build/asan/tests/soak/soakgen --pack build/asan/pack \
+  --seconds "${SOAK_SECONDS:-60}" --inputs 400 --jobs "$soak_jobs" --out build/asan/soak
 
 echo "== fuzz targets"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

@@ -8,6 +8,7 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/params/DeviceTypeParams.h"
+#include "game/params/DialogTexts.h"
 #include "game/params/ExternalLinks.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/vobjects/SuspendVO.h"
@@ -17,8 +18,6 @@
 namespace tovina {
 
 namespace {
-
-enum Slot { kOrientation = 101, kSuspend };
 
 rt::Platform* platform() { return rt::Platform::currentOrNull(); }
 
@@ -38,10 +37,7 @@ std::string actionStyle(int code) {
 
 Tovina::Tovina() = default;
 
-Tovina::~Tovina() {
-    if (auto* p = platform(); p && p->device) p->device->removeListenersOf(this);
-    if (auto* rt = rt::Runtime::currentOrNull()) rt->stage().removeListenersOf(this);
-}
+Tovina::~Tovina() = default;
 
 void Tovina::constructSteps() {
     CoreView::constructSteps();
@@ -52,23 +48,20 @@ void Tovina::constructSteps() {
 }
 
 void Tovina::init() {
-    // 1. The iOS device controller (the Android root replaces it).
+    // The iOS device controller (the Android root replaces it).
     _model->setDeviceTypeController(std::make_shared<DeviceController_iOS>());
-    // 2. The parallax limit follows the screen's shape, once.
+    // The parallax limit follows the screen's shape, once.
     if (auto& acc = _model->config->accelerometer)
         acc->shiftMax.x -= ScreenSize::position().x - ScreenSize::marginX();
-    // 3. Quality by device class.
+    // Quality by device class.
     auto& stage = stageRef();
     stage.setQuality(
         DeviceDetectUtils::classState().performance == DeviceDetectUtils::PERFORMANCE_LOW ? "low" : "high");
-    // 4. Landscape only.
-    stage.addEventListener(rt::OrientationEvent::ORIENTATION_CHANGING,
-                           [this](rt::Event& e) {
-                               if (auto* o = dynamic_cast<rt::OrientationEvent*>(&e))
-                                   onOrientationChanging(*o);
-                           },
-                           {this, kOrientation});
-    // 5. The sheet facility has one look; 6. every sheet's result comes here.
+    // Landscape only.
+    _subs.add(stage.listen(rt::OrientationEvent::ORIENTATION_CHANGING, [this](rt::Event& e) {
+        if (auto* o = dynamic_cast<rt::OrientationEvent*>(&e)) onOrientationChanging(*o);
+    }));
+    // Every action sheet's result comes here.
     auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     _model->dialogClosedHandler = [self](int id, int index) {
         if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogClosedHandler(id, index);
@@ -76,15 +69,13 @@ void Tovina::init() {
     _model->dialogCancelledHandler = [self](int id) {
         if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogCancelledHandler(id);
     };
-    // 7.
     CoreView::init();
 }
 
 void Tovina::onIntroComplete() {
     CoreView::onIntroComplete();
-    if (auto* p = platform(); p && p->device)
-        p->device->addEventListener(rt::Device::SUSPEND, [this](rt::Event&) { suspendHandler(); },
-                                    {this, kSuspend});
+    if (auto* p = platform(); p && p->device && !_onSuspend)
+        _onSuspend = p->device->listen(rt::Device::SUSPEND, [this](rt::Event&) { suspendHandler(); });
 }
 
 void Tovina::rateAppDirectHandler() {
@@ -93,19 +84,12 @@ void Tovina::rateAppDirectHandler() {
 }
 
 void Tovina::setRateBox() {
-    if (LanguageModel::getInstance().isPolish()) {
-        rateTitle = "Jeśli podoba Ci się";
-        rateMessage = "Tovina i Wirblan \nwersja skrócona, \nproszę oceń ją na 5 gwiazdek :)";
-        rateNowLabel = "Ocenię teraz";
-        rateLaterLabel = "Ocenię później";
-        rateNeverLabel = "Nie pytaj więcej";
-    } else {
-        rateTitle = "If you like the story";
-        rateMessage = "Tovina and Grumbleshade \nLITE version, \nplease rate it 5 stars :)";
-        rateNowLabel = "Rate now";
-        rateLaterLabel = "Rate later";
-        rateNeverLabel = "Don't ask again";
-    }
+    const auto& texts = DialogTexts::of(DialogTexts::Sheet::Rate, LanguageModel::getInstance().isPolish());
+    rateTitle = texts.title;
+    rateMessage = texts.message;
+    rateNeverLabel = texts.actions.at(0);
+    rateNowLabel = texts.actions.at(1);
+    rateLaterLabel = texts.actions.at(2);
 }
 
 void Tovina::rateAppHandler() {
@@ -146,7 +130,7 @@ void Tovina::dialogClosedHandler(int id, int index) {
         case RESET_STARS_DIALOG_ID:
             // A confirmation for an index that has closed meanwhile is dropped.
             if (index == 0)
-                if (auto* index = openIndex()) index->resetStars();
+                if (auto* screenIndex = openIndex()) screenIndex->resetStars();
             break;
         case STORE_DIALOG_ID:
             if (index == 0)

@@ -63,6 +63,7 @@ class Tovina : public CoreView {
     bool _dialog = false;  // the rate prompt is up
     std::shared_ptr<SuspendVO> _suspendVO;
     rt::Timeout _stopTimer;
+    rt::Subscription _onSuspend;
 };
 
 }  // namespace tovina

@@ -15,7 +15,6 @@
 #include "runtime/core/movie_clip.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
-#include "runtime/movie/asset_path.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/loading.h"
 #include "runtime/movie/movie_format.h"
@@ -26,31 +25,7 @@ namespace tovina {
 
 namespace {
 
-enum Slot { kInitActivate = 201, kInitResize, kKeyDown };
-
-constexpr const char* kSplashSymbol = "preloader_android";
-
-// The splash compiled into the application: a 200 by 220 card, held on frame 1.
-constexpr const char* kSplashMovie = R"(<?xml version="1.0" encoding="UTF-8"?>
-<movie version="1">
-  <symbol name="preloader_android" kind="clip" frames="2">
-    <action frame="1" do="stop"/>
-    <place symbol="preloader_android_card" name="card"/>
-    <place symbol="preloader_android_title" name="title" x="0" y="150"/>
-  </symbol>
-  <symbol name="preloader_android_card" kind="shape">
-    <rect width="200" height="220" color="#F4E9D0"/>
-    <ellipse x="50" y="30" width="100" height="100" color="#E3A33B"/>
-    <fill color="#5B3A1E">
-      <rect width="200" height="220"/>
-      <rect x="4" y="4" width="192" height="212"/>
-    </fill>
-  </symbol>
-  <symbol name="preloader_android_title" kind="text">
-    <text size="22" width="200" height="40" color="#5B3A1E" align="center">tovina</text>
-  </symbol>
-</movie>
-)";
+constexpr const char* kSplashMovie = "preloader_android";
 
 rt::Platform* platform() { return rt::Platform::currentOrNull(); }
 
@@ -73,10 +48,7 @@ const std::vector<std::string> kScreenClassNames = [] {
 TovinaAndroidCore::TovinaAndroidCore() = default;
 
 TovinaAndroidCore::~TovinaAndroidCore() {
-    if (auto* p = platform(); p && p->device) p->device->removeListenersOf(this);
-    if (auto* r = rt::Runtime::currentOrNull()) r->stage().removeListenersOf(this);
-    removeLoaders();
-    if (_preloaderSWF && _preloaderSWF->parent()) _preloaderSWF->parent()->removeChild(_preloaderSWF.get());
+    // The cover sits on the stage itself, outside this root.
     if (_introCover && _introCover->parent()) _introCover->parent()->removeChild(_introCover.get());
 }
 
@@ -98,11 +70,12 @@ void TovinaAndroidCore::constructSteps() {
 void TovinaAndroidCore::setInitConditions() {
     if (!_wasFirstActivated) {
         SoundElement::classState().defaultStartTime = 0;
-        if (auto* p = platform(); p && p->device)
-            p->device->addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { onInitActivate(); },
-                                        {this, kInitActivate});
-        stageRef().addEventListener(rt::Event::RESIZE, [this](rt::Event&) { initResize(); },
-                                    {this, kInitResize});
+        if (!_splashLoader) loadSplash();
+        if (auto* p = platform(); p && p->device && !_onInitActivate)
+            _onInitActivate =
+                p->device->listen(rt::Event::ACTIVATE, [this](rt::Event&) { onInitActivate(); });
+        if (!_onInitResize)
+            _onInitResize = stageRef().listen(rt::Event::RESIZE, [this](rt::Event&) { initResize(); });
         auto self = std::weak_ptr<DisplayObject>(weak_from_this());
         _waiting.start(MAX_WAIT_TIME * 1000.0, [self] {
             if (auto s = self.lock()) static_cast<TovinaAndroidCore*>(s.get())->stopWaiting();
@@ -118,7 +91,7 @@ void TovinaAndroidCore::setInitConditions() {
 void TovinaAndroidCore::onInitActivate() {
     if (auto* p = platform(); p && p->device) {
         p->device->setKeepAwake(true);
-        p->device->removeEventListener(rt::Event::ACTIVATE, this, kInitActivate);
+        _onInitActivate.reset();
     }
     if (_wasFirstActivated) return;
     _wasFirstActivated = true;
@@ -127,7 +100,7 @@ void TovinaAndroidCore::onInitActivate() {
 void TovinaAndroidCore::initResize() {
     if (!_wasFirstActivated) return;  // the next resize after the activation counts
     _waiting.cancel();
-    stageRef().removeEventListener(rt::Event::RESIZE, this, kInitResize);
+    _onInitResize.reset();
     setInitConditions();
 }
 
@@ -140,27 +113,36 @@ void TovinaAndroidCore::stopWaiting() {
 
 // ---- The splash and the class movie -----------------------------------------------------------
 
-std::shared_ptr<rt::MovieClip> TovinaAndroidCore::makeSplash() {
+void TovinaAndroidCore::loadSplash() {
+    // The splash movie of the pack loads while the root waits for the activation.
     rt::ClassSpace* space = rt::ClassSpace::current();
     if (!space) {
         _ownSpace = std::make_unique<rt::ClassSpace>();
         space = _ownSpace.get();
     }
-    if (!space->symbol(kSplashSymbol)) {
-        std::string error;
-        auto movie = rt::parseMovie(kSplashMovie, "preloader_android", &error);
-        if (!movie) {
-            rt::trace("SPLASH: " + error);
-            return nullptr;
-        }
-        space->add(std::move(*movie), rt::assetRoot());
-    }
-    return space->instantiateAs<rt::MovieClip>(kSplashSymbol, kSplashSymbol);
+    _splashLoader = std::make_unique<rt::Loader>(space);
+    _splashLoader->onComplete = [this] { splashSettled(true); };
+    _splashLoader->onError = [this](const std::string& error) {
+        rt::trace("SPLASH: " + error + "; start-up goes on without it");
+        splashSettled(false);
+    };
+    _splashLoader->loadMovie(std::string("assets/") + kSplashMovie + "." + rt::kMovieExtension);
+}
+
+void TovinaAndroidCore::splashSettled(bool loaded) {
+    _splashState = loaded ? SplashState::Loaded : SplashState::Failed;
+    if (_splashWanted) showSplash();
 }
 
 void TovinaAndroidCore::showSplash() {
+    if (_splashState == SplashState::Loading) {
+        _splashWanted = true;  // shown once it has loaded
+        return;
+    }
+    _splashWanted = false;
     auto& stage = stageRef();
-    _preloaderSWF = makeSplash();
+    if (_splashState == SplashState::Loaded)
+        _preloaderSWF = std::dynamic_pointer_cast<rt::MovieClip>(_splashLoader->content());
     auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     if (!_preloaderSWF) {
         splashTweenInComplete();
@@ -299,6 +281,7 @@ void TovinaAndroidCore::hideSplash() {
 void TovinaAndroidCore::splashTweenOutComplete() {
     if (_preloaderSWF && _preloaderSWF->parent()) _preloaderSWF->parent()->removeChild(_preloaderSWF.get());
     _preloaderSWF.reset();
+    _splashLoader.reset();
     showIntroCover();
     auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     _step.start(FRAME, [self] {
@@ -388,11 +371,10 @@ void TovinaAndroidCore::introCoverTweenOutComplete() {
 
 void TovinaAndroidCore::onIntroComplete() {
     Tovina::onIntroComplete();
-    stageRef().addEventListener(rt::KeyboardEvent::KEY_DOWN,
-                                [this](rt::Event& e) {
-                                    if (auto* k = dynamic_cast<rt::KeyboardEvent*>(&e)) keyDownHandler(*k);
-                                },
-                                {this, kKeyDown});
+    if (!_onKeyDown)
+        _onKeyDown = stageRef().listen(rt::KeyboardEvent::KEY_DOWN, [this](rt::Event& e) {
+            if (auto* k = dynamic_cast<rt::KeyboardEvent*>(&e)) keyDownHandler(*k);
+        });
 }
 
 void TovinaAndroidCore::keyDownHandler(rt::KeyboardEvent& e) {

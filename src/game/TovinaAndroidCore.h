@@ -77,14 +77,19 @@ class TovinaAndroidCore : public Tovina {
 
     std::string classFileURL(int n) const;
     void sendSoundRequest(const char* type, const char* group);
-    // The splash movie compiled into the application.
-    std::shared_ptr<rt::MovieClip> makeSplash();
+    // The splash movie of the pack ("preloader_android"), loaded at construction.
+    void loadSplash();
+    void splashSettled(bool loaded);
 
     bool _wasFirstActivated = false;
     bool _startUpRunning = false;  // the second setInitConditions ran
     rt::Timeout _waiting;
     rt::Timeout _step;  // the 35 ms steps and the delay before preinit
     std::shared_ptr<rt::MovieClip> _preloaderSWF;
+    std::unique_ptr<rt::Loader> _splashLoader;
+    enum class SplashState { Loading, Loaded, Failed };
+    SplashState _splashState = SplashState::Loading;
+    bool _splashWanted = false;  // asked for while still loading
     std::string _classURL;
     int _classFilesAmount = 1;
     std::vector<std::unique_ptr<rt::Loader>> _loaders;
@@ -97,6 +102,7 @@ class TovinaAndroidCore : public Tovina {
     std::shared_ptr<rt::Shape> _frame;
     std::shared_ptr<rt::MovieClip> _fpsEqualizer;
     bool _screenFrozenAtDeactivation = false;
+    rt::Subscription _onInitActivate, _onInitResize, _onKeyDown;
 };
 
 }  // namespace tovina

@@ -13,7 +13,7 @@ echo c
 '
 expect_rc 0 clock
 [ $((SECONDS - start)) -lt 30 ] || fail "a minute of virtual time took $((SECONDS - start)) s"
-field() { records clock "$1" | head -n 1 | sed -E "s/.*\"$2\":([0-9.]+).*/\1/"; }
+field() { records clock "$1" | sed -n 1p | sed -E "s/.*\"$2\":([0-9.]+).*/\1/"; }
 [ "$(field '"text":"a"' t)" = 1000 ] || fail "echo a at t=$(field '"text":"a"' t)"
 fa=$(field '"text":"a"' f)
 fb=$(field '"text":"b"' f)

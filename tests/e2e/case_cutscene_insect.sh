@@ -41,7 +41,7 @@ well_formed insect
     fail "insect: a sparkle sound for a press on the insect"
 
 # The insect stands still while held: the release finds it where it was pressed.
-press_at=$(records insect '"cmd":"press"' '"at":"insect"' | head -n 1 | grep -o '"x":[^,]*')
-release_at=$(records insect '"cmd":"release"' '"at":"insect"' | head -n 1 | grep -o '"x":[^,]*')
+press_at=$(records insect '"cmd":"press"' '"at":"insect"' | sed -n 1p | grep -o '"x":[^,]*')
+release_at=$(records insect '"cmd":"release"' '"at":"insect"' | sed -n 1p | grep -o '"x":[^,]*')
 [ "$press_at" = "$release_at" ] || fail "insect: moved while held ($press_at, then $release_at)"
 echo ok

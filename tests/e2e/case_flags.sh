@@ -11,6 +11,14 @@ bad_flags=(
     "--seed abc"
     "--touch --mouse"
     "--bogus"
+    "--script --trace -"
+    "--trace --headless"
+    "--assets --seed 1"
+    "--data-dir="
+    "--assets="
+    "--script="
+    "--shots="
+    "--trace="
     "--scene nothing"
     "--scene screen:21:GameScreen_17_i2"
     "--scene screen:17"
@@ -34,6 +42,43 @@ set +e
 rc=$?
 set -e
 [ "$rc" -eq 1 ] && grep -qF "cannot read the script" "$work/err" || fail "missing script: $rc $(cat "$work/err")"
+
+# The book cannot start without its pack: a missing or empty asset root says so and exits 1.
+mkdir -p "$work/empty"
+printf 'frames 1\n' >"$work/one.txt"
+for root in "$work/no-such-folder" "$work/empty" "$work/one.txt"; do
+    set +e
+    "$app" --headless --assets "$root" --script "$work/one.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err"
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || fail "--assets $root: exit code $rc, expected 1"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qF "tovina: the asset root $root " "$work/err" ||
+        fail "--assets $root: $(cat "$work/err")"
+done
+grep -qF "holds no pack (no assets/all_demo.tvm)" <("$app" --headless --assets "$work/empty" 2>&1) ||
+    fail "an empty asset root is not named as holding no pack"
+
+# A trace that cannot be written is an error, not a silent loss.
+set +e
+"$app" --headless --script "$work/one.txt" --trace /dev/full --data-dir "$work/data" >"$work/out" 2>"$work/err"
+rc=$?
+set -e
+[ "$rc" -eq 1 ] && grep -qF "tovina: cannot write the trace to /dev/full: " "$work/err" ||
+    fail "--trace /dev/full: $rc $(cat "$work/err")"
+
+# ... and when writing fails mid-run (here at a 4 KB file size limit), the run stops with code 2.
+for i in $(seq 200); do echo "echo line $i of a text long enough to fill the trace"; done >"$work/many.txt"
+set +e
+(
+    ulimit -f 4
+    trap '' XFSZ
+    exec "$app" --headless --scene demo --script "$work/many.txt" --trace "$work/small.jsonl" \
+        --data-dir "$work/data" >"$work/out" 2>"$work/err"
+)
+rc=$?
+set -e
+[ "$rc" -eq 2 ] && grep -qxF "tovina: cannot write the trace to $work/small.jsonl: File too large" "$work/err" ||
+    fail "trace full mid-run: $rc $(cat "$work/err")"
 
 "$app" --help >"$work/help" || fail "--help failed"
 for f in --headless --script --trace --data-dir --assets --lang --device --size --seed --touch --mouse --shots; do

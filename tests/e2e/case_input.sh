@@ -41,6 +41,43 @@ run dialog 'dialog 0'
 expect_rc 2 dialog
 grep -qF "no dialog is open" "$work/dialog.err" || fail "dialog: $(cat "$work/dialog.err")"
 
+# "try" skips what cannot act, with a trace line, and goes on.
+run tries '
+try tap @nobody
+try dialog 0
+try dialog cancel
+try release @nobody/else 2
+try tap @button
+echo after
+'
+expect_rc 0 tries
+has tries '"k":"trace"' '"msg":"script: line 2 skipped: no visible object at @nobody"'
+has tries '"msg":"script: line 3 skipped: no dialog is open"'
+has tries '"msg":"script: line 4 skipped: no dialog is open"'
+has tries '"msg":"script: line 5 skipped: no visible object at @nobody/else"'
+has tries '"cmd":"tap"' '"at":"button"' '"try":true'
+has tries '"k":"store"' '"key":"taps"'
+has tries '"text":"after"'
+
+# With a dialog open (the book's full-story offer in the index), an index it lacks is skipped and
+# one it has answers it.
+app_flags=(--seed 7)
+run offer '
+until state to=2 within 30000
+wait 1000
+tap @thumbsButton
+until bus type=indexVisible within 3000
+tap 530 410
+until dialog op=show within 1000
+try dialog 9
+try dialog 1
+until dialog op=close within 1000
+'
+expect_rc 0 offer
+has offer '"msg":"script: line 8 skipped: the open dialog has no action 9"'
+has offer '"k":"dialog"' '"op":"close"' '"index":1'
+app_flags=(--scene demo)
+
 run quit '
 quit
 echo never

@@ -74,8 +74,8 @@ rising=$(vols "$on" | awk 'NR > 1 && $1 <= p { bad = 1 } { p = $1; n++ } END { p
 
 # The language switch: "langChanged" first, then the button sound; the offer speaks Polish.
 lang=$(between index polish choose)
-l=$(grep -n -F '"type":"langChanged"' <<<"$lang" | head -n 1 | cut -d: -f1)
-s=$(grep -n -F '"name":"przycisk"' <<<"$lang" | head -n 1 | cut -d: -f1)
+l=$(grep -n -F '"type":"langChanged"' <<<"$lang" | sed -n 1p | cut -d: -f1)
+s=$(grep -n -F '"name":"przycisk"' <<<"$lang" | sed -n 1p | cut -d: -f1)
 [ -n "$l" ] && [ -n "$s" ] && [ "$l" -lt "$s" ] || fail "index: langChanged ($l) not before przycisk ($s)"
 grep -F '"k":"dialog"' <<<"$lang" | grep -F '"op":"show"' |
     grep -F '"message":"Aby kontynuować, potrzebujesz pełnej wersji opowieści"' |
@@ -203,12 +203,12 @@ until state to=2 within 3000
 '
 expect_rc 0 credits
 c=$(between credits credits back)
-s=$(grep -n -F '"type":"showScreen"' <<<"$c" | grep -F '"screenID":3' | head -n 1 | cut -d: -f1)
-p=$(grep -n -F '"name":"przycisk"' <<<"$c" | head -n 1 | cut -d: -f1)
+s=$(grep -n -F '"type":"showScreen"' <<<"$c" | grep -F '"screenID":3' | sed -n 1p | cut -d: -f1)
+p=$(grep -n -F '"name":"przycisk"' <<<"$c" | sed -n 1p | cut -d: -f1)
 [ -n "$s" ] && [ -n "$p" ] && [ "$s" -lt "$p" ] || fail "credits: showScreen 3 ($s) not before przycisk ($p)"
 grep -F '"k":"state","from":2,"to":8' <<<"$c" >/dev/null || fail "credits: not an external screen"
-shown=$(t_of "$(grep -F '"type":"showScreen"' <<<"$c" | head -n 1)")
-visible=$(t_of "$(grep -F '"type":"exVisible"' <<<"$c" | head -n 1)")
+shown=$(t_of "$(grep -F '"type":"showScreen"' <<<"$c" | sed -n 1p)")
+visible=$(t_of "$(grep -F '"type":"exVisible"' <<<"$c" | sed -n 1p)")
 awk -v a="$shown" -v b="$visible" 'BEGIN { exit !(b - a >= 250) }' || fail "credits: visible $shown -> $visible without a slide"
 b=$(after credits back)
 grep -F '"type":"stepPrev"' <<<"$b" >/dev/null || fail "credits: previous sent no stepPrev"

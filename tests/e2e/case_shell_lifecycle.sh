@@ -3,7 +3,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 rates_after() { records "$1" '"k":"rate"' | awk -v from="$2" '{ t = $0; sub(/^\{"t":/, "", t); sub(/,.*/, "", t); if (t + 0 >= from + 0) print }' | sed -E 's/.*"fps":([0-9.]+).*/\1/' | paste -sd' ' -; }
-t_of() { records "$1" "${@:2}" | head -n 1 | sed -E 's/^\{"t":([0-9.]+),.*/\1/'; }
+t_of() { records "$1" "${@:2}" | sed -n 1p | sed -E 's/^\{"t":([0-9.]+),.*/\1/'; }
 groups() { records "$1" '"k":"bus"' "$2" | sed -E 's/.*"group":"([^"]*)".*/\1/' | paste -sd' ' -; }
 
 run short '

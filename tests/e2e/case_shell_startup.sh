@@ -39,7 +39,7 @@ active=$(line_of start '"k":"bus"' '"state":"ScreenState.ACTIVE"')
 title=$(line_of start '"k":"state"' '"to":2')
 [ "$intro" -gt 0 ] && [ "$sound" -gt "$intro" ] || fail "no intro sound after state 1"
 [ "$active" -gt "$sound" ] && [ "$title" -gt "$active" ] || fail "intro order: sound $sound, active $active, title $title"
-rate=$(grep -n '"k":"rate"' "$work/start.jsonl" | cut -d: -f1 | awk -v s="$sound" -v a="$active" '$1 > s && $1 < a' | head -n 1)
+rate=$(grep -n '"k":"rate"' "$work/start.jsonl" | cut -d: -f1 | awk -v s="$sound" -v a="$active" '$1 > s && $1 < a' | sed -n 1p)
 [ -n "$rate" ] || fail "no frame-rate write at the intro's stop"
 
 # Menu and Search during the intro reach no handler: nothing is blocked, nothing opens.

@@ -2,8 +2,8 @@
 # direction in the cutscene returns; keys during a transition do nothing; Back on the title exits.
 source "$(dirname "$0")/lib.sh" "$@"
 
-t_of() { records "$1" "${@:2}" | head -n 1 | sed -E 's/^\{"t":([0-9.]+),.*/\1/'; }
-f_of() { records "$1" "${@:2}" | head -n 1 | sed -E 's/^\{"t":[0-9.]+,"f":([0-9]+),.*/\1/'; }
+t_of() { records "$1" "${@:2}" | sed -n 1p | sed -E 's/^\{"t":([0-9.]+),.*/\1/'; }
+f_of() { records "$1" "${@:2}" | sed -n 1p | sed -E 's/^\{"t":[0-9.]+,"f":([0-9]+),.*/\1/'; }
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", a - b }'; }
 
 run walk '

@@ -14,4 +14,19 @@ well_formed win
 has win '"k":"store"' '"key":"taps"' '"value":1'
 has win '"cmd":"quit"'
 is_png "$work/win.png" 640 480
+
+# Without a display, or with one that cannot be opened, window mode ends at once with exit code 1
+# (SDL would otherwise fall back to a driver that shows nothing, and the run would go on for ever).
+mkdir -p "$work/xdg"  # no Wayland socket to fall back on either
+for display in "" ":97"; do
+    set +e
+    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="$display" XDG_RUNTIME_DIR="$work/xdg" \
+        timeout 30 "$app" "${app_flags[@]}" --script "$work/win.txt" --data-dir "$work/data" \
+        --shots "$work" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || fail "DISPLAY='$display': exit code $rc, expected 1"
+    grep -qE '^tovina: (no display|cannot open the display).*--headless' "$work/nodisplay.err" ||
+        fail "DISPLAY='$display': $(cat "$work/nodisplay.err")"
+done
 echo ok

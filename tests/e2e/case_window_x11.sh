@@ -129,7 +129,12 @@ closed_f=$(sed -n "${from}p" "$work/win.jsonl" | grep -o '"f":[0-9]*' | cut -d: 
 [ $((closed_f - shown_f)) -ge 10 ] || fail "frames stopped while the sheet was open ($shown_f to $closed_f)"
 await '"k":"store"' '"key":"totalFound"' '"value":0'
 
+# SIGTERM ends a window run as it ends any run: trace closed, exit code 143.
 kill -TERM "$pid"
-wait "$pid" || fail "the app ended with $?: $(cat "$work/win.err")"
+set +e
+wait "$pid"
+rc=$?
+set -e
+[ "$rc" -eq 143 ] || fail "the app ended with $rc: $(cat "$work/win.err")"
 pid=""
 echo ok

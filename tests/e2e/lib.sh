@@ -31,15 +31,17 @@ expect_rc() {
     [ "$rc" -eq "$1" ] || fail "$2: exit code $rc, expected $1; stderr: $(cat "$work/$2.err")"
 }
 
-# The records (lines) of trace NAME that contain every one of the given strings.
-records() {
-    local name=$1
+# The records (lines) of trace NAME that contain every one of the given strings. A reader that
+# stops early (`| head -n 1`) must not fail the pipeline: SIGPIPE is ignored and the write error
+# dropped.
+records() (
+    trap '' PIPE
+    name=$1
     shift
-    local out
     out=$(cat "$work/$name.jsonl")
     for s in "$@"; do out=$(grep -F -- "$s" <<<"$out" || true); done
-    printf '%s' "$out"
-}
+    printf '%s' "$out" 2>/dev/null || true
+)
 
 # has NAME STRING...: some record holds all the strings.
 has() {
@@ -52,7 +54,7 @@ has() {
 lacks() {
     local name=$1
     shift
-    [ -z "$(records "$name" "$@")" ] || fail "$name: unexpected record with $*: $(records "$name" "$@" | head -n 1)"
+    [ -z "$(records "$name" "$@")" ] || fail "$name: unexpected record with $*: $(records "$name" "$@" | sed -n 1p)"
 }
 
 # line_of NAME STRING...: the line number of the first record holding all the strings (0: none).

@@ -14,10 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto doc = rt::decodeSharedObject(text);
     if (doc) {
-        // Parsed strings are valid UTF-8, so writing them loses nothing.
-        auto again = rt::decodeSharedObject(rt::encodeSharedObject(doc->name, doc->path, doc->data));
-        if (!again || again->skipped != 0 || again->name != doc->name || again->path != doc->path ||
-            again->data != doc->data)
+        // Parsed strings are valid UTF-8, so writing them loses nothing, values of other types
+        // included.
+        auto again =
+            rt::decodeSharedObject(rt::encodeSharedObject(doc->name, doc->path, doc->data, doc->opaque));
+        if (!again || again->name != doc->name || again->path != doc->path || again->data != doc->data ||
+            again->opaque != doc->opaque)
             std::abort();
     }
 

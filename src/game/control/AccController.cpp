@@ -1,5 +1,4 @@
 #include "game/control/AccController.h"
-#include "game/model/AppContext.h"
 
 #include <cxxabi.h>
 
@@ -10,6 +9,7 @@
 
 #include "game/com/quellit/utils/MathUtils.h"
 #include "game/control/FrameTicker.h"
+#include "game/model/AppContext.h"
 #include "game/model/GameModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/params/GameStates.h"
@@ -22,9 +22,6 @@
 namespace tovina {
 
 namespace {
-
-constexpr int kSlotKeyDown = 0;
-constexpr int kSlotKeyUp = 1;
 
 double clampTo(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
 
@@ -49,12 +46,6 @@ std::string describe(const IUpdatable* u) {
 }  // namespace
 
 AccController::ClassState& AccController::classState() { return AppContext::current().get<ClassState>(); }
-
-AccController::~AccController() {
-    // The ticker drops this object by itself (IFrameUpdatable); it may be gone already.
-    if (_accelerometer) _accelerometer->removeEventListener(rt::AccelerometerEvent::UPDATE, this);
-    watchKeys(false);
-}
 
 void AccController::init(rt::Stage& stage) {
     _stage = std::static_pointer_cast<rt::Stage>(stage.shared_from_this());
@@ -86,38 +77,31 @@ void AccController::switchOn() {
     const rt::Point c = ScreenSize::center();
     _pointerX = c.x - ScreenSize::marginX();
     _pointerY = c.y - ScreenSize::marginY();
-    if (_accelerometer)
-        _accelerometer->addEventListener(
-            rt::AccelerometerEvent::UPDATE,
-            [this](rt::Event& e) { accelerometerUpdateHandler(static_cast<rt::AccelerometerEvent&>(e)); },
-            {.owner = this});
-    FrameTicker::getInstance().addListener(this);
+    if (_accelerometer && !_onSample)
+        _onSample = _accelerometer->listen(rt::AccelerometerEvent::UPDATE, [this](rt::Event& e) {
+            accelerometerUpdateHandler(static_cast<rt::AccelerometerEvent&>(e));
+        });
+    if (!_ticking) _ticking = FrameTicker::getInstance().listen(this);
     if (simulating()) watchKeys(true);
 }
 
 void AccController::switchOff() {
-    if (_accelerometer) _accelerometer->removeEventListener(rt::AccelerometerEvent::UPDATE, this);
-    FrameTicker::getInstance().removeListener(this);
+    _onSample.reset();
+    _ticking.reset();
     watchKeys(false);
 }
 
 void AccController::watchKeys(bool on) {
     auto stage = _stage.lock();
-    if (on && stage && !_watchingKeys) {
-        stage->addEventListener(
-            rt::KeyboardEvent::KEY_DOWN,
-            [this](rt::Event& e) { onKeyDown(static_cast<rt::KeyboardEvent&>(e).keyCode); },
-            {.owner = this, .slot = kSlotKeyDown});
-        stage->addEventListener(rt::KeyboardEvent::KEY_UP,
-                                [this](rt::Event& e) { onKeyUp(static_cast<rt::KeyboardEvent&>(e).keyCode); },
-                                {.owner = this, .slot = kSlotKeyUp});
-        _watchingKeys = true;
-    } else if (!on && _watchingKeys) {
-        if (stage) {
-            stage->removeEventListener(rt::KeyboardEvent::KEY_DOWN, this, kSlotKeyDown);
-            stage->removeEventListener(rt::KeyboardEvent::KEY_UP, this, kSlotKeyUp);
-        }
-        _watchingKeys = false;
+    if (on && stage && _keys.empty()) {
+        _keys.add(stage->listen(rt::KeyboardEvent::KEY_DOWN, [this](rt::Event& e) {
+            onKeyDown(static_cast<rt::KeyboardEvent&>(e).keyCode);
+        }));
+        _keys.add(stage->listen(rt::KeyboardEvent::KEY_UP, [this](rt::Event& e) {
+            onKeyUp(static_cast<rt::KeyboardEvent&>(e).keyCode);
+        }));
+    } else if (!on && !_keys.empty()) {
+        _keys.clear();
         // Releases are not seen while the keys are not watched: a held key is forgotten.
         _keyDirection = 0;
         _keyDown = false;
@@ -146,17 +130,30 @@ void AccController::onKeyUp(int keyCode) {
 void AccController::addUpdater(IUpdatable* updater) {
     if (!updater) return;
     _updatersMade = true;
-    if (std::find(_updaters.begin(), _updaters.end(), updater) != _updaters.end()) return;
-    _updaters.push_back(updater);
-    _updatersCount = static_cast<int>(_updaters.size());
+    std::erase_if(_updaters, [](const Updater& u) { return !u.live(); });
+    if (std::any_of(_updaters.begin(), _updaters.end(),
+                    [&](const Updater& u) { return u.updater == updater; }))
+        return;
+    _updaters.push_back({updater, updater->updatableLife()});
     setUseAccelerometer(true);
 }
 
 void AccController::removeUpdater(IUpdatable* updater) {
     if (!_updatersMade) return;
-    std::erase(_updaters, updater);
-    _updatersCount = static_cast<int>(_updaters.size());
-    setUseAccelerometer(_updatersCount > 0);
+    std::erase_if(_updaters, [&](const Updater& u) { return u.updater == updater || !u.live(); });
+    setUseAccelerometer(!_updaters.empty());
+}
+
+void AccController::dropGoneUpdaters() {
+    if (std::erase_if(_updaters, [](const Updater& u) { return !u.live(); }) && _updaters.empty())
+        setUseAccelerometer(false);
+}
+
+std::vector<IUpdatable*> AccController::updaters() const {
+    std::vector<IUpdatable*> out;
+    for (const Updater& u : _updaters)
+        if (u.live()) out.push_back(u.updater);
+    return out;
 }
 
 void AccController::accelerometerUpdateHandler(const rt::AccelerometerEvent& sample) {
@@ -204,10 +201,15 @@ double AccController::limitX(const AccelerometerVO& vo) const {
 
 void AccController::shift() {
     const bool simulated = simulating();
+    dropGoneUpdaters();
     // An updater may leave (or another join) during its update: walk the list as it stood.
-    const std::vector<IUpdatable*> list = _updaters;
-    for (IUpdatable* updater : list) {
-        if (std::find(_updaters.begin(), _updaters.end(), updater) == _updaters.end()) continue;
+    const std::vector<Updater> list = _updaters;
+    for (const Updater& entry : list) {
+        IUpdatable* updater = entry.updater;
+        if (!entry.live()) continue;
+        if (std::none_of(_updaters.begin(), _updaters.end(),
+                         [&](const Updater& u) { return u.updater == updater; }))
+            continue;
         auto record = updater->getUpdateVO(UpdateParams::ACCELEROMETER);
         auto vo = std::dynamic_pointer_cast<AccelerometerVO>(record);
         if (!vo) continue;
@@ -230,7 +232,8 @@ void AccController::shift() {
 
 std::string AccController::toString() const {
     std::string list;
-    for (std::size_t i = 0; i < _updaters.size(); ++i) list += (i ? "," : "") + describe(_updaters[i]);
+    const auto live = updaters();
+    for (std::size_t i = 0; i < live.size(); ++i) list += (i ? "," : "") + describe(live[i]);
     return std::string("[ ACCELEROMETER CONTROLLER ]\n\tuse: ") + (_use ? "true" : "false") +
            "\n\tupdaters: " + list;
 }

@@ -4,7 +4,8 @@
 // registered updater. The ratios keep 5 decimals (truncated) and a shift changes only when it
 // moves by more than a pixel, so noise never moves a layer.
 //
-// Updaters are held by address: an updater removes itself before it goes away.
+// Updaters are held by address and watched: one that goes away without removing itself is dropped
+// (and the controller switches off when it was the last).
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,6 @@ class AccController : public rt::EventDispatcher, public IFrameUpdatable {
     };
 
     AccController() = default;
-    ~AccController() override;
 
     // Keeps the stage; takes the platform's accelerometer (update interval from the
     // configuration's record) or marks the model as simulating one.
@@ -67,8 +67,9 @@ class AccController : public rt::EventDispatcher, public IFrameUpdatable {
     std::string toString() const;
 
     const std::shared_ptr<rt::Accelerometer>& accelerometer() const { return _accelerometer; }
-    const std::vector<IUpdatable*>& updaters() const { return _updaters; }
-    int updatersCount() const { return _updatersCount; }
+    // The live updaters, in the order added.
+    std::vector<IUpdatable*> updaters() const;
+    int updatersCount() const { return int(updaters().size()); }
     const Sample& rawSample() const { return _raw; }
     const Sample& filteredSample() const { return _filtered; }
     rt::Point simulatedPointer() const { return {_pointerX, _pointerY}; }
@@ -79,6 +80,8 @@ class AccController : public rt::EventDispatcher, public IFrameUpdatable {
     void switchOn();
     void switchOff();
     void watchKeys(bool on);
+    // Drops the updaters that have gone; switches off when none is left.
+    void dropGoneUpdaters();
     void onKeyDown(int keyCode);
     void onKeyUp(int keyCode);
     void simulate();
@@ -89,11 +92,16 @@ class AccController : public rt::EventDispatcher, public IFrameUpdatable {
     GameModel* _model = nullptr;
     std::weak_ptr<rt::Stage> _stage;
     std::shared_ptr<rt::Accelerometer> _accelerometer;
-    std::vector<IUpdatable*> _updaters;
+    struct Updater {
+        IUpdatable* updater;
+        std::weak_ptr<const int> life;
+        bool live() const { return !life.expired(); }
+    };
+    std::vector<Updater> _updaters;
     bool _updatersMade = false;  // the list exists from the first addUpdater on
-    int _updatersCount = 0;
     bool _use = false;
-    bool _watchingKeys = false;
+    rt::Subscription _onSample, _ticking;
+    rt::Subscriptions _keys;  // the arrow keys, while watched
     double _pointerX = 0, _pointerY = 0;
     int _keyDirection = 0;
     bool _keyDown = false;

@@ -6,6 +6,7 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/params/DeviceTypeParams.h"
+#include "game/params/DialogTexts.h"
 #include "game/params/ExternalLinks.h"
 #include "game/params/GameParams.h"
 #include "game/params/InteractiveParams.h"
@@ -18,8 +19,6 @@
 namespace tovina {
 
 namespace {
-
-constexpr int kStagePressSlot = 1;
 
 rt::Stage* stageOf() {
     if (AppContext* context = AppContext::currentOrNull())
@@ -37,6 +36,7 @@ GameModel* modelOrNull() {
 }  // namespace
 
 DeviceControllerCore::~DeviceControllerCore() {
+    // The gate sits on the stage and the layers wait for it: both are put back.
     if (_popup && rt::Runtime::currentOrNull()) {
         setLayersInput(true);
         releasePopup();
@@ -54,32 +54,27 @@ std::string DeviceControllerCore::actionStyle(int code) {
     }
 }
 
-rt::DialogRequest DeviceControllerCore::resetStarsSheet(bool polish) {
+namespace {
+// A sheet of the table: its first action the default one, its second the cancel.
+rt::DialogRequest sheetOf(int id, DialogTexts::Sheet which, bool polish) {
+    const auto& texts = DialogTexts::of(which, polish);
     rt::DialogRequest sheet;
-    sheet.id = RESET_STARS_DIALOG_ID;
-    if (polish) {
-        sheet.title = "Kasowanie gwiazdek";
-        sheet.message = "Czy na pewno chcesz wykasować wszystkie znalezione gwiazdki?";
-        sheet.actions = {{"Tak", actionStyle(STYLE_DEFAULT)}, {"Nie", actionStyle(STYLE_CANCEL)}};
-    } else {
-        sheet.title = "Deleting stars";
-        sheet.message = "Are you sure you want to delete all found stars?";
-        sheet.actions = {{"Yes", actionStyle(STYLE_DEFAULT)}, {"No", actionStyle(STYLE_CANCEL)}};
-    }
+    sheet.id = id;
+    sheet.title = texts.title;
+    sheet.message = texts.message;
+    sheet.actions = {
+        {texts.actions.at(0), DeviceControllerCore::actionStyle(DeviceControllerCore::STYLE_DEFAULT)},
+        {texts.actions.at(1), DeviceControllerCore::actionStyle(DeviceControllerCore::STYLE_CANCEL)}};
     return sheet;
+}
+}  // namespace
+
+rt::DialogRequest DeviceControllerCore::resetStarsSheet(bool polish) {
+    return sheetOf(RESET_STARS_DIALOG_ID, DialogTexts::Sheet::ResetStars, polish);
 }
 
 rt::DialogRequest DeviceControllerCore::storeSheet(bool polish) {
-    rt::DialogRequest sheet;
-    sheet.id = STORE_DIALOG_ID;
-    if (polish) {
-        sheet.message = "Aby kontynuować, potrzebujesz pełnej wersji opowieści";
-        sheet.actions = {{"Kup", actionStyle(STYLE_DEFAULT)}, {"Anuluj", actionStyle(STYLE_CANCEL)}};
-    } else {
-        sheet.message = "To continue, you need the full version of the story";
-        sheet.actions = {{"Buy", actionStyle(STYLE_DEFAULT)}, {"Cancel", actionStyle(STYLE_CANCEL)}};
-    }
-    return sheet;
+    return sheetOf(STORE_DIALOG_ID, DialogTexts::Sheet::Store, polish);
 }
 
 bool DeviceControllerCore::polishInForce() {
@@ -140,10 +135,8 @@ void DeviceControllerCore::openBehindGate(const std::string& url) {
     const double targetY = std::trunc(center.y - h / 2);
 
     stage->addChild(popup);
-    _pressType = InteractiveParams::classState().DOWN;
-    _pressStage = stage->weak_from_this();
-    stage->addEventListener(_pressType, [this](rt::Event& e) { stagePressHandler(e); },
-                            {.owner = this, .slot = kStagePressSlot});
+    _onStagePress =
+        stage->listen(InteractiveParams::classState().DOWN, [this](rt::Event& e) { stagePressHandler(e); });
     setLayersInput(false);
 
     rt::TweenOptions o;
@@ -191,10 +184,7 @@ void DeviceControllerCore::releasePopup() {
     _closing = false;
     _redirectURL.clear();
     if (!popup) return;
-    if (auto stage = _pressStage.lock(); stage && !_pressType.empty())
-        stage->removeEventListener(_pressType, this, kStagePressSlot);
-    _pressStage.reset();
-    _pressType.clear();
+    _onStagePress.reset();
     rt::Tweens::instance().killTweensOf(popup.get());
     if (popup->parent()) popup->parent()->removeChild(popup.get());
     popup->dispose();

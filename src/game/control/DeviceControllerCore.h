@@ -68,8 +68,7 @@ class DeviceControllerCore : public IDeviceTypeController, public rt::Tracked {
     void setLayersInput(bool on);
 
     bool _closing = false;
-    std::string _pressType;  // the press event listened to on the stage
-    std::weak_ptr<rt::DisplayObject> _pressStage;
+    rt::Subscription _onStagePress;  // a press beside the gate closes it
 };
 
 }  // namespace tovina

@@ -14,8 +14,6 @@ GameModel* modelOrNull() {
 }
 }  // namespace
 
-DeviceController_Android::~DeviceController_Android() { cleanDialog(); }
-
 void DeviceController_Android::execute(const std::string& command, std::function<void()> result,
                                        IDeviceTypeVO* /*config*/, const std::vector<std::string>& args) {
     rt::trace("execute: " + command);
@@ -44,27 +42,30 @@ void DeviceController_Android::showDialog(const rt::DialogRequest& sheet) {
         rt::trace("SHOW DIALOG: no dialog facility");
         return;
     }
-    _dialogs = platform->dialogs;
-    _previousClosed = _dialogs->onClosed;
-    _previousCancelled = _dialogs->onCancelled;
-    _dialogs->onClosed = ClosedListener{this, lifeToken()};
-    _dialogs->onCancelled = CancelledListener{this, lifeToken()};
+    auto& dialogs = *platform->dialogs;
+    auto previousClosed = std::move(dialogs.onClosed);
+    auto previousCancelled = std::move(dialogs.onCancelled);
+    dialogs.onClosed = ClosedListener{this, lifeToken()};
+    dialogs.onCancelled = CancelledListener{this, lifeToken()};
+    _dialogNotices = rt::Subscription([facility = std::weak_ptr<rt::Dialogs>(platform->dialogs), self = this,
+                                       closed = std::move(previousClosed),
+                                       cancelled = std::move(previousCancelled)](bool) mutable {
+        auto d = facility.lock();
+        if (!d) return;
+        // Only what is still ours goes back: a later listener keeps its place.
+        const auto* ours = d->onClosed.target<ClosedListener>();
+        if (ours && ours->owner == self) d->onClosed = std::move(closed);
+        const auto* oursToo = d->onCancelled.target<CancelledListener>();
+        if (oursToo && oursToo->owner == self) d->onCancelled = std::move(cancelled);
+    });
     _dialog = sheet;
     ++_dialogGeneration;
     rt::trace("SHOW DIALOG");
-    _dialogs->show(sheet);
+    dialogs.show(sheet);
 }
 
 void DeviceController_Android::cleanDialog() {
-    if (_dialogs) {
-        const auto* closed = _dialogs->onClosed.target<ClosedListener>();
-        if (closed && closed->owner == this) _dialogs->onClosed = std::move(_previousClosed);
-        const auto* cancelled = _dialogs->onCancelled.target<CancelledListener>();
-        if (cancelled && cancelled->owner == this) _dialogs->onCancelled = std::move(_previousCancelled);
-    }
-    _previousClosed = nullptr;
-    _previousCancelled = nullptr;
-    _dialogs.reset();
+    _dialogNotices.reset();
     _dialog.reset();
 }
 

@@ -23,7 +23,6 @@ namespace tovina {
 class DeviceController_Android : public DeviceControllerCore {
   public:
     DeviceController_Android() = default;
-    ~DeviceController_Android() override;
 
     void execute(const std::string& command, std::function<void()> result = {},
                  IDeviceTypeVO* config = nullptr, const std::vector<std::string>& args = {}) override;
@@ -53,9 +52,8 @@ class DeviceController_Android : public DeviceControllerCore {
     void dialogCancelledHandler(int id);
 
     std::optional<rt::DialogRequest> _dialog;
-    std::shared_ptr<rt::Dialogs> _dialogs;  // the facility listened to while a sheet is held
-    std::function<void(int, int)> _previousClosed;
-    std::function<void(int)> _previousCancelled;
+    // The facility's notices, ours while a sheet is held; ending it gives them back.
+    rt::Subscription _dialogNotices;
     std::uint64_t _dialogGeneration = 0;
 };
 

@@ -14,4 +14,9 @@ ExternalClipController& ExternalClipController::getInstance() {
     return AppContext::current().get<ExternalClipController>();
 }
 
+void ExternalClipController::setScreenController(IScreenController* controller) {
+    screenController_ = controller;
+    screenControllerLife_ = controller ? controller->screenControllerLife() : std::weak_ptr<const int>();
+}
+
 }  // namespace tovina

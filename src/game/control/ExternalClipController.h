@@ -13,11 +13,16 @@ class ExternalClipController final {
 
     static ExternalClipController& getInstance();
 
-    // The screen controller sets itself here (and clears it when it goes).
-    IScreenController* screenController = nullptr;
+    // The screen controller sets itself here; nullptr once it has gone.
+    IScreenController* screenController() const {
+        return screenControllerLife_.expired() ? nullptr : screenController_;
+    }
+    void setScreenController(IScreenController* controller);
 
   private:
     SingletonGuard<ExternalClipController> guard_;
+    IScreenController* screenController_ = nullptr;
+    std::weak_ptr<const int> screenControllerLife_;
 };
 
 }  // namespace tovina

@@ -20,7 +20,7 @@ ExternalScreenController::ExternalScreenController(GameDispatcher& dispatcher) :
     ShowcaseCore::registerClasses();
 }
 
-ExternalScreenController::~ExternalScreenController() { stopListeningForInit(); }
+ExternalScreenController::~ExternalScreenController() = default;
 
 void ExternalScreenController::setScreenContainer(std::shared_ptr<rt::DisplayObjectContainer> container) {
     _screenParent = std::move(container);
@@ -63,14 +63,8 @@ void ExternalScreenController::show(int screenID) {
     send(GameEvent::BLOCK_NAVIGATION);
     _screen = screen;
     _screen->setX(ScreenSize::position().x);
-    _waitingForInit = waitsForInit(screenID);
-    if (_waitingForInit) {
-        auto life = lifeToken();
-        _screen->addEventListener(ScreenEvent::INIT_COMPLETED,
-                                  [this, life](rt::Event&) {
-                                      if (!life.expired()) screenInitCompleted();
-                                  },
-                                  {.owner = this});
+    if (waitsForInit(screenID)) {
+        _onInit = _screen->listen(ScreenEvent::INIT_COMPLETED, [this](rt::Event&) { screenInitCompleted(); });
     } else {
         screenInitCompleted();
     }
@@ -106,9 +100,8 @@ void ExternalScreenController::hide() {
     if (!_screen) {
         // Nothing to slide: the slide-out ends at once, on the next frame.
         send(GameEvent::BLOCK_NAVIGATION);
-        auto life = lifeToken();
-        FrameController::getInstance().addNextFrameFunction([this, life] {
-            if (!life.expired() && !_screen) tweenOutComplete();
+        FrameController::getInstance().nextFrame(_subs, [this] {
+            if (!_screen) tweenOutComplete();
         });
         return;
     }
@@ -148,20 +141,17 @@ void ExternalScreenController::disposeScreen() {
     _screen = nullptr;
     if (screen->parent()) screen->parent()->removeChild(screen.get());
     screen->dispose();
-    screen->removeEventListener(ScreenEvent::INIT_COMPLETED, this);
-    _waitingForInit = false;
+    _onInit.reset();
 }
 
 void ExternalScreenController::dispose() {
+    _subs.clear();
     disposeScreen();
     _screenParent = nullptr;
     _dispatcher = nullptr;
 }
 
-void ExternalScreenController::stopListeningForInit() {
-    if (_screen && _waitingForInit) _screen->removeEventListener(ScreenEvent::INIT_COMPLETED, this);
-    _waitingForInit = false;
-}
+void ExternalScreenController::stopListeningForInit() { _onInit.reset(); }
 
 void ExternalScreenController::killTweens() {
     if (_screen) rt::Tweens::instance().killTweensOf(_screen.get());

@@ -67,7 +67,8 @@ class ExternalScreenController : public rt::Tracked,
     GameDispatcher* _dispatcher = nullptr;
     std::shared_ptr<ScreenCore> _screen;
     std::shared_ptr<rt::DisplayObjectContainer> _screenParent;
-    bool _waitingForInit = false;
+    rt::Subscription _onInit;  // a screen that reports its initialisation
+    rt::Subscriptions _subs;   // next-frame calls, until disposed
 };
 
 }  // namespace tovina

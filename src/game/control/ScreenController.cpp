@@ -41,12 +41,7 @@ ScreenController::ClassState& ScreenController::classState() {
     return AppContext::current().get<ClassState>();
 }
 
-const std::vector<std::string> ScreenController::CHARACTER_GROUPS = {"tovina", "mis", "zolw", "kot",
-                                                                     "skowyt"};
-
 namespace {
-
-enum Slot { INIT_LECTOR, PLAY_LECTOR, STAR_SELECTED, ACC_STOP, LANG_CHANGED, MOVE_STEP };
 
 constexpr const char* kDemoLector = "demo";
 constexpr const char* kExternalFolder = "assets/external/";
@@ -63,32 +58,18 @@ ScreenController::ScreenController(GameDispatcher& dispatcher)
     ScreenCore::registerClasses();
     ExternalClip::registerClasses();
     Star::classState().starClass = TheStarButton::fromLibrary;
-    ExternalClipController::getInstance().screenController = this;
+    ExternalClipController::getInstance().setScreenController(this);
 
-    dispatcher.addEventListener(GameEvent::INIT_LECTOR, [this](rt::Event& e) { initLectorClip(&e); },
-                                {.owner = this, .slot = INIT_LECTOR});
-    dispatcher.addEventListener(GameEvent::PLAY_LECTOR, [this](rt::Event& e) { playLector(&e, false); },
-                                {.owner = this, .slot = PLAY_LECTOR});
-    dispatcher.addEventListener(StarEvent::STAR_SELECTED,
-                                [this](rt::Event& e) { onStarSelected(static_cast<StarEvent&>(e)); },
-                                {.owner = this, .slot = STAR_SELECTED});
-    dispatcher.addEventListener(GameEvent::ACC_STOP_CURRENT_SCREEN,
-                                [this](rt::Event&) { stopAccelerometer(); },
-                                {.owner = this, .slot = ACC_STOP});
-    dispatcher.addEventListener(GameEvent::LANGUAGE_CHANGED, [this](rt::Event&) { onLanguageChanged(); },
-                                {.owner = this, .slot = LANG_CHANGED});
+    _subs.add(dispatcher.listen(GameEvent::INIT_LECTOR, [this](rt::Event& e) { initLectorClip(&e); }));
+    _subs.add(dispatcher.listen(GameEvent::PLAY_LECTOR, [this](rt::Event& e) { playLector(&e, false); }));
+    _subs.add(dispatcher.listen(StarEvent::STAR_SELECTED,
+                                [this](rt::Event& e) { onStarSelected(static_cast<StarEvent&>(e)); }));
+    _subs.add(
+        dispatcher.listen(GameEvent::ACC_STOP_CURRENT_SCREEN, [this](rt::Event&) { stopAccelerometer(); }));
+    _subs.add(dispatcher.listen(GameEvent::LANGUAGE_CHANGED, [this](rt::Event&) { onLanguageChanged(); }));
 }
 
-ScreenController::~ScreenController() {
-    if (!_dispatcherLife.expired()) _dispatcher->removeListenersOf(this);
-    _screenContainer->removeListenersOf(this);
-    if (AppContext* context = AppContext::currentOrNull()) {
-        auto* clips = context->find<ExternalClipController>();
-        if (clips && clips->screenController == this) clips->screenController = nullptr;
-        if (auto* model = context->find<GameModel>(); model == &_model && model->accController)
-            model->accController->removeUpdater(this);
-    }
-}
+ScreenController::~ScreenController() = default;
 
 ScreenCore* ScreenController::screenCore() const { return dynamic_cast<ScreenCore*>(_screen.get()); }
 
@@ -188,7 +169,7 @@ void ScreenController::addScreenToContainer() {
     auto* box = screenBox();
     _childs = box ? unsigned(box->numChildren()) : 0;
     _currentChild = 0;
-    nextFrame(&ScreenController::moveChild);
+    FrameController::getInstance().nextFrame(_buildSubs, [this] { moveChild(); });
 }
 
 void ScreenController::moveChild() {
@@ -196,23 +177,16 @@ void ScreenController::moveChild() {
     if (_currentChild < _childs && box && box->numChildren() > 0) {
         _screenContainer->addChild(box->getChildAt(0));
         ++_currentChild;
-        if (!_moving) {
-            _moving = true;
-            _screenContainer->addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event&) { moveChild(); },
-                                               {.owner = this, .slot = MOVE_STEP});
-        }
+        if (!_moveStep)
+            _moveStep = _screenContainer->listen(rt::Event::ENTER_FRAME, [this](rt::Event&) { moveChild(); });
         return;
     }
     stopMoving();
     if (_lector) _screenContainer->addChild(_lector);
-    nextFrame(&ScreenController::screenReady);
+    FrameController::getInstance().nextFrame(_buildSubs, [this] { screenReady(); });
 }
 
-void ScreenController::stopMoving() {
-    if (!_moving) return;
-    _moving = false;
-    _screenContainer->removeEventListener(rt::Event::ENTER_FRAME, this, MOVE_STEP);
-}
+void ScreenController::stopMoving() { _moveStep.reset(); }
 
 void ScreenController::screenReady() {
     _building = false;
@@ -238,15 +212,6 @@ void ScreenController::configStarsBar() {
             _starsBarContainer->removeChild(_starsBar);
         _starsBar.reset();
     }
-}
-
-void ScreenController::nextFrame(void (ScreenController::*step)()) {
-    std::weak_ptr<const int> life = lifeToken();
-    const unsigned build = _build;
-    FrameController::getInstance().addNextFrameFunction([this, life, build, step] {
-        if (life.expired() || build != _build) return;
-        (this->*step)();
-    });
 }
 
 void ScreenController::removeElements(rt::DisplayObjectContainer& parent,
@@ -375,7 +340,7 @@ void ScreenController::freeze() {
     _lectorTimeout.cancel();
     if (_model.lectorController)
         _model.lectorController->destroyLector(_vo ? _vo->lectorName : std::string());
-    if (_model.soundController) _model.soundController->stopGroup(CHARACTER_GROUPS);
+    if (_model.soundController) _model.soundController->stopGroup(SoundController::CHARACTER_GROUPS);
 }
 
 void ScreenController::restore() {
@@ -447,7 +412,7 @@ void ScreenController::removeScreenFromContainer(bool forgetParent) {
 
 void ScreenController::disposeScreen(bool forgetParent) {
     freeze();
-    ++_build;
+    FrameController::cancel(_buildSubs);
     _building = false;
     stopMoving();
     if (_assetsQueue) {

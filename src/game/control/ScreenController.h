@@ -68,8 +68,6 @@ class ScreenController : public rt::Tracked,
     static constexpr double STARS_BAR_Y = 523;
     static constexpr const char* NO_CONTAINER = "ScreenController.init :: CONTAINTER NIE MOŻE BYĆ PUSTY";
     static constexpr const char* STAR_SOUND = "star";
-    // The story characters' sound groups, stopped when the screen freezes.
-    static const std::vector<std::string> CHARACTER_GROUPS;
 
     // Registers with ExternalClipController and listens on the bus for "initLector",
     // "playLector", "starSelected", "accStopCurrentScreen" and "langChanged".
@@ -151,8 +149,6 @@ class ScreenController : public rt::Tracked,
     void onStarSelected(StarEvent& e);
     void onLanguageChanged();
     void stopAccelerometer();
-    // Runs `step` at the next frame-built notice, unless this build has been released meanwhile.
-    void nextFrame(void (ScreenController::*step)());
     rt::DisplayObjectContainer* screenBox() const;
 
     GameDispatcher* _dispatcher;
@@ -176,9 +172,10 @@ class ScreenController : public rt::Tracked,
     std::vector<std::shared_ptr<PerspectiveObject>> _layers;
 
     std::map<std::string, std::shared_ptr<rt::DisplayObjectContainer>> _wrappedContent;
-    unsigned _build = 0;  // bumped whenever a build is released; stale steps see it
     bool _building = false;
-    bool _moving = false;  // the move step listens to the start of every frame
+    rt::Subscriptions _subs;       // the bus, for the controller's life
+    rt::Subscriptions _buildSubs;  // the build's next-frame steps, cancelled when it is released
+    rt::Subscription _moveStep;    // the move step listens to the start of every frame
 };
 
 }  // namespace tovina

@@ -8,8 +8,8 @@ namespace tovina {
 // Showing of an external screen (ExternalScreen id) and its slide-in / slide-out notices.
 class ExternalScreenEvent : public rt::Event {
   public:
-    explicit ExternalScreenEvent(std::string type, int screenID = -1)
-        : rt::Event(std::move(type)), screenID(screenID) {}
+    explicit ExternalScreenEvent(std::string type, int screen = -1)
+        : rt::Event(std::move(type)), screenID(screen) {}
 
     int screenID;
 

@@ -12,8 +12,8 @@ class GameButtonEvent : public rt::Event {
   public:
     static constexpr const char* BUTTON_CLICKED = "GameButtonEvent.BUTTON_CLICKED";
 
-    explicit GameButtonEvent(CoreTapButton* button, std::string type = BUTTON_CLICKED, bool bubbling = true)
-        : rt::Event(std::move(type), bubbling), button(button) {}
+    explicit GameButtonEvent(CoreTapButton* clicked, std::string type = BUTTON_CLICKED, bool bubbling = true)
+        : rt::Event(std::move(type), bubbling), button(clicked) {}
 
     CoreTapButton* button;
 };

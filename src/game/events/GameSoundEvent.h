@@ -8,9 +8,9 @@ namespace tovina {
 
 class GameSoundEvent : public rt::Event {
   public:
-    explicit GameSoundEvent(std::string type, std::string name = "", std::string group = "default",
+    explicit GameSoundEvent(std::string type, std::string soundName = "", std::string soundGroup = "default",
                             bool bubbles = false)
-        : rt::Event(std::move(type), bubbles), name(std::move(name)), group(std::move(group)) {}
+        : rt::Event(std::move(type), bubbles), name(std::move(soundName)), group(std::move(soundGroup)) {}
 
     std::string name;
     std::string group;

@@ -10,8 +10,8 @@ namespace tovina {
 // A screen's state change or initialisation, with the screen's record (or none).
 class ScreenEvent : public rt::Event {
   public:
-    ScreenEvent(std::string type, std::shared_ptr<IScreenVO> vo)
-        : rt::Event(std::move(type)), vo(std::move(vo)) {}
+    ScreenEvent(std::string type, std::shared_ptr<IScreenVO> record)
+        : rt::Event(std::move(type)), vo(std::move(record)) {}
 
     std::shared_ptr<IScreenVO> vo;
 

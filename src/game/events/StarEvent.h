@@ -8,7 +8,7 @@ namespace tovina {
 // A star found ("starSelected", with its number on the current screen) or the reset of all stars.
 class StarEvent : public rt::Event {
   public:
-    explicit StarEvent(std::string type, int id = -1) : rt::Event(std::move(type)), id(id) {}
+    explicit StarEvent(std::string type, int star = -1) : rt::Event(std::move(type)), id(star) {}
 
     int id;
 

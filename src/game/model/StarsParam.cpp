@@ -30,6 +30,19 @@ bool fits(const std::string& part, int count) {
            std::all_of(part.begin(), part.end(), [](char c) { return c == '0' || c == '1'; });
 }
 
+// The stars of a saved part that fit `count`: digit i is star i, missing or unknown ones not found.
+std::vector<int> fitted(const std::string& part, int count) {
+    std::vector<int> list(count, 0);
+    for (int i = 0; i < count && i < int(part.size()); ++i) list[i] = part[i] == '1' ? 1 : 0;
+    return list;
+}
+
+std::string digits(const std::vector<int>& list) {
+    std::string out;
+    for (int v : list) out += v == 1 ? '1' : '0';
+    return out;
+}
+
 }  // namespace
 
 StarsParam::ClassState& StarsParam::classState() { return AppContext::current().get<ClassState>(); }
@@ -82,12 +95,12 @@ void StarsParam::addStarsVector(int screenIndex, int starCount, bool /*fixed*/) 
     starCount = std::clamp(starCount, 0, 3);
     std::vector<int> list(starCount, 0);
     if (s.saved) {
-        if (screenIndex < int(s.saved->size()) && fits((*s.saved)[screenIndex], starCount)) {
-            const std::string& part = (*s.saved)[screenIndex];
-            for (int i = 0; i < starCount; ++i) list[i] = part[i] == '1' ? 1 : 0;
-        } else {
-            rt::trace("STARS: saved progress of screen " + std::to_string(screenIndex) +
-                      " does not fit; cleared");
+        const std::string part = screenIndex < int(s.saved->size()) ? (*s.saved)[screenIndex] : "";
+        list = fitted(part, starCount);
+        if (!fits(part, starCount)) {
+            std::string shown = part.size() > 16 ? part.substr(0, 16) + "..." : part;
+            rt::trace("STARS: saved progress of screen " + std::to_string(screenIndex) + " (\"" + shown +
+                      "\") does not fit " + std::to_string(starCount) + " stars; kept " + digits(list));
         }
     }
     s.totalStarsToFind -= int(s.allStars[screenIndex].size());

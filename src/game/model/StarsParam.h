@@ -7,8 +7,9 @@
 //   "totalToFind"  integer
 //   "found"        one digit per screen: the found stars of that screen
 // Saved progress is checked against the configuration's shapes screen by screen while the
-// configuration adds its screens: a screen whose saved part does not have exactly its star count
-// of "0"/"1" digits starts empty, and the totals are recomputed from the lists.
+// configuration adds its screens: a screen keeps the saved stars that fit its star count (missing
+// ones start not found, extra digits are dropped, a character other than "1" is not found), and
+// the totals are recomputed from the lists.
 #include <memory>
 #include <optional>
 #include <string>

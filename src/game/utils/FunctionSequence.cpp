@@ -5,8 +5,6 @@
 
 namespace tovina {
 
-FunctionSequence::~FunctionSequence() { *alive_ = false; }
-
 int FunctionSequence::toMs(double seconds) {
     double ms = std::trunc(seconds * 1000);
     if (!std::isfinite(ms) || ms <= 0) return 0;
@@ -38,11 +36,12 @@ void FunctionSequence::dispose() {
 
 void FunctionSequence::next() {
     if (currentID_ < 0 || currentID_ >= int(sequence_.size())) return;
-    auto alive = alive_;
+    const auto alive = life_.lifeToken();
     const int index = currentID_++;
     std::function<void()> step = sequence_[index];
     if (step) step();
-    if (!*alive || index >= int(sequence_.size()) || timeout_.pending()) return;  // ended inside the step
+    if (alive.expired() || index >= int(sequence_.size()) || timeout_.pending())
+        return;  // ended inside the step
     int delay = delays_[index];
     if (currentID_ < int(sequence_.size()))
         timeout_.start(delay, [this] { next(); });
@@ -51,9 +50,9 @@ void FunctionSequence::next() {
 }
 
 void FunctionSequence::completed() {
-    auto alive = alive_;
+    const auto alive = life_.lifeToken();
     if (auto done = onComplete) done();
-    if (!*alive) return;
+    if (alive.expired()) return;
     if (autoDispose) dispose();
 }
 

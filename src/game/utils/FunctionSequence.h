@@ -13,7 +13,6 @@ namespace tovina {
 class FunctionSequence {
   public:
     FunctionSequence() = default;
-    ~FunctionSequence();
     FunctionSequence(const FunctionSequence&) = delete;
     FunctionSequence& operator=(const FunctionSequence&) = delete;
 
@@ -43,7 +42,7 @@ class FunctionSequence {
     std::vector<int> delays_;
     int currentID_ = 0;
     rt::Timeout timeout_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    rt::Tracked life_;  // tells a step whether the chain is still there after it
 };
 
 }  // namespace tovina

@@ -1,230 +1,59 @@
 #include "game/view/CoreView.h"
 
-#include "game/control/ExternalScreenController.h"
 #include "game/control/FrameController.h"
-#include "game/control/FrameTicker.h"
 #include "game/control/MovieClipController.h"
 #include "game/control/ScreenController.h"
-#include "game/control/sound/LectorController.h"
 #include "game/control/sound/SoundController.h"
 #include "game/events/ExternalScreenEvent.h"
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameEvent.h"
+#include "game/events/StarEvent.h"
 #include "game/interfaces/IExternalScreenController.h"
 #include "game/interfaces/IScreenIndex.h"
-#include "game/model/EmbeddedConfig.h"
 #include "game/model/GameModel.h"
-#include "game/model/LanguageModel.h"
-#include "game/model/LoaderContext.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
-#include "game/params/ExternalLinks.h"
 #include "game/params/FPSParams.h"
-#include "game/params/GameParams.h"
-#include "game/params/GameStates.h"
-#include "game/params/InteractiveParams.h"
-#include "game/utils/DeviceDetectUtils.h"
-#include "game/view/KitClasses.h"
 #include "game/view/components/Cutscene.h"
 #include "game/view/components/NavigationContainer.h"
-#include "game/view/components/ScreenIndex.h"
 #include "game/view/components/ZubriIntro.h"
-#include "game/vobjects/ConfigVO.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
 #include "runtime/services/platform.h"
 
 namespace tovina {
 
-namespace {
-
-// Listener slots of the root (one owner, several listeners).
-enum Slot {
-    kStepNext = 1,
-    kStepPrev,
-    kShowIndex,
-    kNewIndexSelected,
-    kIndexHidden,
-    kIndexVisible,
-    kResetStars,
-    kShowScreen,
-    kRateApp,
-    kRateAppDirect,
-    kLangChanged,
-    kBlock,
-    kUnblock,
-    kExVisible,
-    kExHidden,
-    kIntroStop,
-    kIntroFinished,
-    kCsReady,
-    kCsWaitingGC,
-    kCsHidden,
-    kActivate,
-    kDeactivate,
-    kAddedToStage,
-};
-
-}  // namespace
-
 CoreView::CoreView() = default;
 
-CoreView::~CoreView() {
-    if (auto* p = rt::Platform::currentOrNull(); p && p->device) p->device->removeListenersOf(this);
-    if (_dispatcher && AppContext::currentOrNull()) {
-        if (auto* bus = AppContext::current().find<GameDispatcher>(); bus == _dispatcher)
-            bus->removeListenersOf(this);
-    }
-}
-
-rt::Stage& CoreView::stageRef() const { return rt::Runtime::current().stage(); }
-
-void CoreView::construct() {
-    if (_constructed) return;
-    _constructed = true;
-    constructSteps();
-}
-
-void CoreView::nextFrame(void (CoreView::*fn)()) {
-    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
-    FrameController::getInstance().addNextFrameFunction([self, fn] {
-        if (auto s = self.lock()) (static_cast<CoreView*>(s.get())->*fn)();
-    });
-}
-
-void CoreView::constructSteps() {
-    // 1. Nothing at all on a device this edition does not support.
-    if (!DeviceDetectUtils::detect()) {
-        _supported = false;
-        return;
-    }
-    auto* platform = rt::Platform::currentOrNull();
-    const rt::DeviceFacts* facts = platform && platform->device ? &platform->device->facts() : nullptr;
-
-    // 2. Language from the system's.
-    auto& lang = LanguageModel::getInstance();
-    lang.language =
-        facts && facts->language == "pl" ? LanguageModel::LANGUAGE_PL : LanguageModel::LANGUAGE_EN;
-
-    // 3. Storage root and the demo flag.
-    ExternalLinks::classState().SO_URI = "com.zubri.tovina.demo";
-    StarsParam::classState().isDemo = true;
-
-    // 4. The clip kit's classes that the screen class movie names.
-    KitClasses::registerAll();
-
-    // 5.
-    MovieClipController::classState().stopAtAdd = true;
-
-    // 6. Input: the platform layer has set the stage's input mode to what the device supports.
-    auto& stage = stageRef();
-    const bool touch = stage.inputMode() == rt::InputMode::Touch;
-    stage.setInputMode(touch ? rt::InputMode::Touch : rt::InputMode::Mouse);
-    InteractiveParams::setTouchEnabled(touch);
-
-    // 7.
-    setInitConditions();
-
-    // 8. Layers and the navigation bar.
-    _screenContainer = rt::make<rt::Sprite>();
-    _starsBarContainer = rt::make<rt::Sprite>();
-    _cutsceneContainer = rt::make<rt::Sprite>();
-    _navigationContainer = rt::make<NavigationContainer>();
-
-    // 9. Version, model and the loading context (movies join the running class space, images are
-    // decoded as they load).
-    _version = facts ? facts->version : "";
-    _model = &GameModel::getInstance();
-    auto context = std::make_shared<LoaderContext>();
-    context->classSpace = nullptr;
-    context->decodeImagesOnLoad = true;
-    _model->loaderContext = context;
-    GameParams::classState().model = _model;
-    GameParams::classState().context = context;
-
-    // 10.
-    rt::trace("VERSION: " + _version);
-}
+CoreView::~CoreView() = default;
 
 void CoreView::setInitConditions() {
     setState(GameStates::PREINIT);
     // preinit once the root is on the stage (a later turn when it already is, so that the
     // construction steps end first).
-    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
-    auto run = [self] {
-        if (auto s = self.lock()) {
-            auto* v = static_cast<CoreView*>(s.get());
-            if (!v->_preinitDone) v->preinit();
-        }
-    };
     if (stage()) {
-        rt::Runtime::current().post(run);
+        rt::Runtime::current().post(_subs.bind([this] { preinit(); }));
     } else {
-        addEventListener(rt::Event::ADDED_TO_STAGE, [run](rt::Event&) { run(); }, {this, kAddedToStage});
+        _onAddedToStage = listen(rt::Event::ADDED_TO_STAGE, [this](rt::Event&) {
+            _onAddedToStage.reset();
+            preinit();
+        });
     }
-}
-
-void CoreView::preinit() {
-    if (_preinitDone) return;
-    _preinitDone = true;
-    removeEventListener(rt::Event::ADDED_TO_STAGE, this, kAddedToStage);
-    auto& stage = stageRef();
-    FrameTicker::getInstance().setStage(stage);
-    configSize();
-    _dispatcher = &GameDispatcher::getInstance();
-    _screenController = std::make_shared<ScreenController>(*_dispatcher);
-    _model->soundController = std::make_shared<SoundController>(*_dispatcher, *_model);
-    _model->lectorController = std::make_shared<LectorController>(*_dispatcher, *_model);
-
-    std::string error;
-    auto doc = ConfigVO::parseDocument(EmbeddedConfig::text(), &error);
-    if (!doc) {
-        rt::trace("CONFIG: the embedded document does not parse: " + error);
-        doc = ConfigVO::parseDocument("<data/>");
-    }
-    _model->init(*doc, stage, true);
-
-    _model->containers = rt::make<rt::Sprite>();
-    addChild(_model->containers);
-    _navigationContainer->init(*_model, *_dispatcher);
-    _model->containers->addChild(_cutsceneContainer);
-    _model->containers->addChild(_navigationContainer);
-    init();
-}
-
-void CoreView::configSize() {
-    auto& stage = stageRef();
-    const int w = stage.fullScreenWidth(), h = stage.fullScreenHeight();
-    ScreenSize::classState().width = std::max(w, h);
-    ScreenSize::classState().height = std::min(w, h);
-    ScreenSize::update();
-}
-
-void CoreView::init() {
-    auto* platform = rt::Platform::currentOrNull();
-    if (platform && platform->storage) {
-        auto so = platform->storage->getLocal(ExternalLinks::classState().SO_URI + "/params", "/");
-        if (so && so->has("neverRateAgain")) _model->neverRateAgain = so->getString("neverRateAgain") == "1";
-    }
-    setRateBox();
-    showIntro();
 }
 
 void CoreView::showIntro() {
     setState(GameStates::INTRO);
     updateNavigation();
     _intro = rt::make<ZubriIntro>(*_model);
-    _intro->addEventListener(GameEvent::INTRO_FINISHED, [this](rt::Event&) { onIntroComplete(); },
-                             {this, kIntroFinished});
-    _intro->addEventListener(GameEvent::INTRO_STOPPED, [this](rt::Event&) { onIntroStopped(); },
-                             {this, kIntroStop});
+    _onIntroFinished = _intro->listen(GameEvent::INTRO_FINISHED, [this](rt::Event&) { onIntroComplete(); });
+    _onIntroStopped = _intro->listen(GameEvent::INTRO_STOPPED, [this](rt::Event&) { onIntroStopped(); });
     _intro->setX(ScreenSize::center().x - 681);
     _intro->setY(0);
     _screenController->onScreenReady = [this] { playIntro(); };
     _model->containers->addChildAt(_screenContainer, 0);
     _model->containers->addChildAt(_starsBarContainer, 1);
     _starsBarContainer->setX(ScreenSize::marginX());
-    nextFrame(&CoreView::initCurrentClip);
+    FrameController::getInstance().nextFrame(_subs, [this] { initCurrentClip(); });
     addChild(_intro);
 }
 
@@ -244,7 +73,7 @@ void CoreView::playIntro() {
 void CoreView::onIntroStopped() {
     if (_introStopped) return;
     _introStopped = true;
-    if (_intro) _intro->removeEventListener(GameEvent::INTRO_STOPPED, this, kIntroStop);
+    _onIntroStopped.reset();
     stageRef().setFrameRate(FPSParams::classState().max);
     _screenController->start();
     _screenController->startAccelerometer();
@@ -253,9 +82,8 @@ void CoreView::onIntroStopped() {
     _screenContainer->setX(ScreenSize::position().x);
     _screenContainer->setY(ScreenSize::position().y);
     _starsBarContainer->setVisible(true);
-    auto intro = std::weak_ptr<ZubriIntro>(_intro);
-    FrameController::getInstance().addNextFrameFunction([intro] {
-        if (auto i = intro.lock()) i->play();
+    FrameController::getInstance().nextFrame(_subs, [this] {
+        if (_intro) _intro->play();
     });
 }
 
@@ -263,67 +91,71 @@ void CoreView::onIntroComplete() {
     // An intro that ends without its hold frame still starts the screen.
     if (!_introStopped) onIntroStopped();
     if (_intro) {
-        _intro->removeListenersOf(this);
+        _onIntroFinished.reset();
+        _onIntroStopped.reset();
         if (_intro->parent()) _intro->parent()->removeChild(_intro.get());
         _intro->destroy();
         _intro.reset();
     }
-
-    auto& bus = *_dispatcher;
-    bus.addEventListener(GameEvent::STEP_NEXT, [this](rt::Event&) { loadNext(); }, {this, kStepNext});
-    bus.addEventListener(GameEvent::STEP_PREV, [this](rt::Event&) { loadPrev(); }, {this, kStepPrev});
-    bus.addEventListener(GameEvent::SHOW_INDEX, [this](rt::Event&) { showIndexButtonHandler(); },
-                         {this, kShowIndex});
-    bus.addEventListener(GameEvent::NEW_INDEX_SELECTED, [this](rt::Event&) { newIndexSelectedHandler(); },
-                         {this, kNewIndexSelected});
-    bus.addEventListener(GameEvent::INDEX_HIDDEN, [this](rt::Event&) { indexHiddenHandler(); },
-                         {this, kIndexHidden});
-    bus.addEventListener(GameEvent::INDEX_VISIBLE, [this](rt::Event&) { indexVisible(); },
-                         {this, kIndexVisible});
-    bus.addEventListener("resetStars", [this](rt::Event&) { resetStars(); }, {this, kResetStars});
-    bus.addEventListener(ExternalScreenEvent::SHOW_SCREEN,
-                         [this](rt::Event& e) {
-                             auto* ex = dynamic_cast<ExternalScreenEvent*>(&e);
-                             showExternal(ex ? ex->screenID : -1);
-                         },
-                         {this, kShowScreen});
-    bus.addEventListener(GameEvent::RATE_APP, [this](rt::Event&) { rateAppHandler(); }, {this, kRateApp});
-    bus.addEventListener(GameEvent::RATE_APP_DIRECT, [this](rt::Event&) { rateAppDirectHandler(); },
-                         {this, kRateAppDirect});
-    bus.addEventListener(GameEvent::LANGUAGE_CHANGED, [this](rt::Event&) { setRateBox(); },
-                         {this, kLangChanged});
-    // The hardware keys honour the navigation block; the shell follows it.
-    bus.addEventListener(GameEvent::BLOCK_NAVIGATION, [this](rt::Event&) { _navigationBlocked = true; },
-                         {this, kBlock});
-    bus.addEventListener(GameEvent::UNBLOCK_NAVIGATION, [this](rt::Event&) { _navigationBlocked = false; },
-                         {this, kUnblock});
-
-    if (auto* p = rt::Platform::currentOrNull(); p && p->device) {
-        // Only a deactivation is undone by an activation, and a second deactivation keeps what the
-        // first remembered.
-        p->device->addEventListener(rt::Event::ACTIVATE,
-                                    [this](rt::Event&) {
-                                        if (!_deactivated) {
-                                            activatedWhileActive();
-                                            return;
-                                        }
-                                        _deactivated = false;
-                                        activateHandler();
-                                    },
-                                    {this, kActivate});
-        p->device->addEventListener(rt::Event::DEACTIVATE,
-                                    [this](rt::Event&) {
-                                        if (_deactivated) return;
-                                        _deactivated = true;
-                                        // Taken before any step stops them.
-                                        _clipsPlayedAtDeactivation = MovieClipController::playing();
-                                        deactivateHandler();
-                                    },
-                                    {this, kDeactivate});
-    }
-
-    setState(_model->config->screenIndex() == 0 ? GameStates::MENU : GameStates::SCREEN);
+    listenToNavigation();
+    setState(screenOrMenu());
     updateNavigation();
+    playNarrationIfAutoplay();
+}
+
+void CoreView::listenToNavigation() {
+    if (!_navigation.empty()) return;
+    auto& bus = *_dispatcher;
+    auto on = [&](const char* type, void (CoreView::*handler)()) {
+        _navigation.add(bus.listen(type, [this, handler](rt::Event&) { (this->*handler)(); }));
+    };
+    on(GameEvent::STEP_NEXT, &CoreView::loadNext);
+    on(GameEvent::STEP_PREV, &CoreView::loadPrev);
+    on(GameEvent::SHOW_INDEX, &CoreView::showIndexButtonHandler);
+    on(GameEvent::NEW_INDEX_SELECTED, &CoreView::newIndexSelectedHandler);
+    on(GameEvent::INDEX_HIDDEN, &CoreView::indexHiddenHandler);
+    on(GameEvent::INDEX_VISIBLE, &CoreView::indexVisible);
+    on(StarEvent::RESET_STARS, &CoreView::resetStars);
+    _navigation.add(bus.listen(ExternalScreenEvent::SHOW_SCREEN, [this](rt::Event& e) {
+        auto* ex = dynamic_cast<ExternalScreenEvent*>(&e);
+        showExternal(ex ? ex->screenID : -1);
+    }));
+    on(GameEvent::RATE_APP, &CoreView::rateAppHandler);
+    on(GameEvent::RATE_APP_DIRECT, &CoreView::rateAppDirectHandler);
+    on(GameEvent::LANGUAGE_CHANGED, &CoreView::setRateBox);
+    // The hardware keys honour the navigation block; the shell follows it.
+    _navigation.add(
+        bus.listen(GameEvent::BLOCK_NAVIGATION, [this](rt::Event&) { _navigationBlocked = true; }));
+    _navigation.add(
+        bus.listen(GameEvent::UNBLOCK_NAVIGATION, [this](rt::Event&) { _navigationBlocked = false; }));
+
+    auto* p = rt::Platform::currentOrNull();
+    if (!p || !p->device) return;
+    // Only a deactivation is undone by an activation, and a second deactivation keeps what the
+    // first remembered.
+    _navigation.add(p->device->listen(rt::Event::ACTIVATE, [this](rt::Event&) {
+        if (!_deactivated) {
+            activatedWhileActive();
+            return;
+        }
+        _deactivated = false;
+        activateHandler();
+    }));
+    _navigation.add(p->device->listen(rt::Event::DEACTIVATE, [this](rt::Event&) {
+        if (_deactivated) return;
+        _deactivated = true;
+        // Taken before any step stops them.
+        _clipsPlayedAtDeactivation = MovieClipController::playing();
+        deactivateHandler();
+    }));
+}
+
+GameState CoreView::screenOrMenu() const {
+    const auto& current = _model->config->currentScreen;
+    return current && current->id() != 0 ? GameStates::SCREEN : GameStates::MENU;
+}
+
+void CoreView::playNarrationIfAutoplay() {
     if (_screenController->vo() && _screenController->vo()->lectorAutoPlay)
         _screenController->playLector(nullptr, true);
 }
@@ -383,10 +215,8 @@ void CoreView::step(int direction) {
         case GameStates::SCREEN: {
             _screenController->freeze();
             _screenController->setSnapshot();
-            auto self = std::weak_ptr<DisplayObject>(weak_from_this());
-            FrameController::getInstance().addNextFrameFunction([self, direction] {
-                if (auto s = self.lock()) static_cast<CoreView*>(s.get())->setNextCutscene(direction);
-            });
+            FrameController::getInstance().nextFrame(_subs,
+                                                     [this, direction] { setNextCutscene(direction); });
             break;
         }
         case GameStates::CUTSCENE:
@@ -398,7 +228,7 @@ void CoreView::step(int direction) {
                 }
                 _cutscene->direction = direction;
             }
-            nextFrame(&CoreView::removeCutscene);
+            FrameController::getInstance().nextFrame(_subs, [this] { removeCutscene(); });
             break;
         case GameStates::EXTERNAL_SCREEN:
             if (_externalScreenController) _externalScreenController->hide();
@@ -415,17 +245,20 @@ void CoreView::step(int direction) {
 
 void CoreView::setNextCutscene(int direction) {
     if (!_cutscene) _cutscene = rt::make<Cutscene>(*_dispatcher);
-    if (auto& sc = _model->soundController)
-        sc->stopGroup(std::vector<std::string>{"lector", "tovina", "mis", "zolw", "kot", "skowyt"});
+    if (auto& sc = _model->soundController) {
+        std::vector<std::string> groups{SoundController::LECTOR};
+        groups.insert(groups.end(), SoundController::CHARACTER_GROUPS.begin(),
+                      SoundController::CHARACTER_GROUPS.end());
+        sc->stopGroup(groups);
+    }
     _cutsceneContainer->addChild(_cutscene);
-    _cutscene->addEventListener(GameEvent::CUTSCENE_READY, [this](rt::Event&) { cutsceneReady(); },
-                                {this, kCsReady});
+    _onCutsceneReady = _cutscene->listen(GameEvent::CUTSCENE_READY, [this](rt::Event&) { cutsceneReady(); });
     _cutscene->init(direction);
     setState(GameStates::CUTSCENE);
 }
 
 void CoreView::cutsceneReady() {
-    if (_cutscene) _cutscene->removeEventListener(GameEvent::CUTSCENE_READY, this, kCsReady);
+    _onCutsceneReady.reset();
     cleanGC();
     GameEvent unblock(GameEvent::UNBLOCK_NAVIGATION);
     _dispatcher->dispatchEvent(unblock);
@@ -441,16 +274,16 @@ void CoreView::removeCutscene() {
     if (!_cutscene) return;
     if (auto& sc = _model->soundController) sc->stopGroup("lector");
     _cutscene->hide();
-    _cutscene->addEventListener(GameEvent::CUTSCENE_WAITING_FOR_GC,
-                                [this](rt::Event&) { cutsceneWaitingForGCHandler(); }, {this, kCsWaitingGC});
-    _cutscene->addEventListener(GameEvent::CUTSCENE_HIDDEN, [this](rt::Event&) { cutsceneOutHandler(); },
-                                {this, kCsHidden});
+    _onCutsceneWaitingForGC = _cutscene->listen(GameEvent::CUTSCENE_WAITING_FOR_GC,
+                                                [this](rt::Event&) { cutsceneWaitingForGCHandler(); });
+    _onCutsceneHidden =
+        _cutscene->listen(GameEvent::CUTSCENE_HIDDEN, [this](rt::Event&) { cutsceneOutHandler(); });
     GameEvent block(GameEvent::BLOCK_NAVIGATION);
     _dispatcher->dispatchEvent(block);
 }
 
 void CoreView::cutsceneWaitingForGCHandler() {
-    if (_cutscene) _cutscene->removeEventListener(GameEvent::CUTSCENE_WAITING_FOR_GC, this, kCsWaitingGC);
+    _onCutsceneWaitingForGC.reset();
     changeToNewScreen();
 }
 
@@ -458,8 +291,7 @@ void CoreView::changeToNewScreen() {
     _screenController->onScreenReady = [this] { screenReadyHandler(); };
     stageRef().setFrameRate(FPSParams::classState().min);
     initCurrentClip();
-    auto& current = _model->config->currentScreen;
-    setState(current && current->id() != 0 ? GameStates::SCREEN : GameStates::MENU);
+    setState(screenOrMenu());
 }
 
 void CoreView::screenReadyHandler() {
@@ -468,40 +300,30 @@ void CoreView::screenReadyHandler() {
     _screenController->playMusic();
     _screenController->startAccelerometer();
     if (_prevState == GameStates::CUTSCENE) {
-        auto cs = std::weak_ptr<Cutscene>(_cutscene);
-        FrameController::getInstance().addNextFrameFunction([cs] {
-            if (auto c = cs.lock()) c->tweenOut();
+        FrameController::getInstance().nextFrame(_subs, [cutscene = std::weak_ptr<Cutscene>(_cutscene)] {
+            if (auto c = cutscene.lock()) c->tweenOut();
         });
     } else if (_prevState == GameStates::INDEX) {
         _screenContainer->setVisible(true);
-        auto index = std::weak_ptr<DisplayObject>(_screenIndex);
-        FrameController::getInstance().addNextFrameFunction([index] {
+        FrameController::getInstance().nextFrame(_subs, [index = std::weak_ptr<DisplayObject>(_screenIndex)] {
             if (auto i = index.lock())
                 if (auto* ix = dynamic_cast<IScreenIndex*>(i.get())) ix->hide();
         });
-        if (_screenController->vo() && _screenController->vo()->lectorAutoPlay)
-            _screenController->playLector(nullptr, true);
+        playNarrationIfAutoplay();
     }
 }
 
 void CoreView::cutsceneOutHandler() {
     if (!_cutscene) return;
-    _cutscene->removeEventListener(GameEvent::CUTSCENE_HIDDEN, this, kCsHidden);
+    _onCutsceneHidden.reset();
     if (_cutscene->parent() == _cutsceneContainer.get()) _cutsceneContainer->removeChild(_cutscene.get());
     _cutscene->dispose();
     GameEvent unblock(GameEvent::UNBLOCK_NAVIGATION);
     _dispatcher->dispatchEvent(unblock);
-    setState(_model->config->screenIndex() > 0 ? GameStates::SCREEN : GameStates::MENU);
+    setState(screenOrMenu());
     updateNavigation();
-    if (_screenController->vo() && _screenController->vo()->lectorAutoPlay)
-        _screenController->playLector(nullptr, true);
+    playNarrationIfAutoplay();
     MovieClipController::play();
-}
-
-std::shared_ptr<rt::DisplayObject> CoreView::makeScreenIndex() { return rt::make<ScreenIndex>(); }
-
-std::shared_ptr<IExternalScreenController> CoreView::makeExternalScreenController() {
-    return std::make_shared<ExternalScreenController>(*_dispatcher);
 }
 
 IScreenIndex* CoreView::openIndex() const { return dynamic_cast<IScreenIndex*>(_screenIndex.get()); }
@@ -574,10 +396,10 @@ void CoreView::newIndexSelectedHandler() {
             break;
         case GameStates::CUTSCENE:
             // Dropped without sliding out; it stays in its layer, empty, for the next change.
-            if (_cutscene) {
-                _cutscene->removeListenersOf(this);
-                _cutscene->dispose();
-            }
+            _onCutsceneReady.reset();
+            _onCutsceneWaitingForGC.reset();
+            _onCutsceneHidden.reset();
+            if (_cutscene) _cutscene->dispose();
             break;
         case GameStates::EXTERNAL_SCREEN:
             if (_externalScreenController) {
@@ -585,8 +407,8 @@ void CoreView::newIndexSelectedHandler() {
                 _externalScreenController->dispose();
                 _externalScreenController.reset();
             }
-            _dispatcher->removeEventListener(ExternalScreenEvent::VISIBLE, this, kExVisible);
-            _dispatcher->removeEventListener(ExternalScreenEvent::HIDDEN, this, kExHidden);
+            _onExternalVisible.reset();
+            _onExternalHidden.reset();
             break;
         default:
             return;
@@ -647,26 +469,27 @@ void CoreView::showExternal(int screenID) {
     c.addChildAt(_externalScreenContainter, at < 0 ? 0 : at + 1);
     _externalScreenController->setScreenContainer(_externalScreenContainter);
     _externalScreenController->show(screenID);
-    _dispatcher->addEventListener(ExternalScreenEvent::HIDDEN, [this](rt::Event&) { externalScreenHidden(); },
-                                  {this, kExHidden});
-    _dispatcher->addEventListener(ExternalScreenEvent::VISIBLE,
-                                  [this](rt::Event&) { externalScreenVisible(); }, {this, kExVisible});
+    if (!_onExternalHidden)
+        _onExternalHidden =
+            _dispatcher->listen(ExternalScreenEvent::HIDDEN, [this](rt::Event&) { externalScreenHidden(); });
+    if (!_onExternalVisible)
+        _onExternalVisible = _dispatcher->listen(ExternalScreenEvent::VISIBLE,
+                                                 [this](rt::Event&) { externalScreenVisible(); });
 }
 
 void CoreView::externalScreenVisible() {
-    _dispatcher->removeEventListener(ExternalScreenEvent::VISIBLE, this, kExVisible);
+    _onExternalVisible.reset();
     if (_screenContainer->parent()) _screenContainer->parent()->removeChild(_screenContainer.get());
     updateNavigation();
 }
 
 void CoreView::externalScreenHidden() {
-    _dispatcher->removeEventListener(ExternalScreenEvent::HIDDEN, this, kExHidden);
+    _onExternalHidden.reset();
     if (_externalScreenController) {
         _externalScreenController->dispose();
         _externalScreenController.reset();
     }
-    auto& current = _model->config->currentScreen;
-    setState(current && current->id() != 0 ? GameStates::SCREEN : GameStates::MENU);
+    setState(screenOrMenu());
     updateNavigation();
     _screenController->restore();
     MovieClipController::play();

@@ -1,31 +1,21 @@
 #pragma once
-// The root display object and the application's state machine: it builds the display layers,
-// makes the long-lived controllers, runs the intro over the first screen and moves the
-// application between the title screen, story screens, cutscenes, the index and external screens.
-// It is the only writer of the application state.
-//
-// C++ cannot reach a subclass's override from a base constructor, so the constructor steps of the
-// class chain run in construct(): each class's constructSteps() calls its base's first, as the
-// constructors would. CoreView::create<T>() makes the root, puts it on the stage and runs them.
+// The application's state machine, on the composition root (ShellRoot): it runs the intro over the
+// first screen and moves the application between the title screen, story screens, cutscenes, the
+// index and external screens. It is the only writer of the application state.
 #include <memory>
 #include <string>
 
 #include "game/params/GameStates.h"
-#include "runtime/core/display.h"
-#include "runtime/core/runtime.h"
+#include "game/view/ShellRoot.h"
+#include "runtime/core/subscription.h"
 
 namespace tovina {
 
 class Cutscene;
-class GameDispatcher;
-class GameModel;
-class IExternalScreenController;
 class IScreenIndex;
-class NavigationContainer;
-class ScreenController;
 class ZubriIntro;
 
-class CoreView : public rt::Sprite {
+class CoreView : public ShellRoot {
   public:
     static constexpr int NEXT = 0;
     static constexpr int PREV = 1;
@@ -33,22 +23,8 @@ class CoreView : public rt::Sprite {
     CoreView();
     ~CoreView() override;
 
-    // Makes a root of class T, adds it to the stage and runs its construction steps.
-    template <class T>
-    static std::shared_ptr<T> create() {
-        auto root = rt::make<T>();
-        rt::Runtime::current().stage().addChild(root);
-        root->construct();
-        return root;
-    }
-
-    // Runs the construction steps once; later calls do nothing.
-    void construct();
-
     GameState state() const { return _state; }
     GameState prevState() const { return _prevState; }
-    // False when the device check failed: nothing was built.
-    bool supported() const { return _supported; }
     bool navigationBlocked() const { return _navigationBlocked; }
 
     // Builds story screen `index` as a choice in the index does (no cutscene), from the title or a
@@ -56,31 +32,17 @@ class CoreView : public rt::Sprite {
     // shell is not at rest there or has no class in that slot. The development route's way in.
     bool chooseScreen(int index);
 
-    // The parts the shell owns (null until made).
-    const std::shared_ptr<rt::Sprite>& screenContainer() const { return _screenContainer; }
-    const std::shared_ptr<rt::Sprite>& starsBarContainer() const { return _starsBarContainer; }
-    const std::shared_ptr<rt::Sprite>& cutsceneContainer() const { return _cutsceneContainer; }
-    const std::shared_ptr<rt::Sprite>& externalScreenContainer() const { return _externalScreenContainter; }
-    const std::shared_ptr<NavigationContainer>& navigationContainer() const { return _navigationContainer; }
-    const std::shared_ptr<ScreenController>& screenController() const { return _screenController; }
     const std::shared_ptr<Cutscene>& cutscene() const { return _cutscene; }
     const std::shared_ptr<ZubriIntro>& intro() const { return _intro; }
     const std::shared_ptr<rt::DisplayObject>& screenIndex() const { return _screenIndex; }
 
   protected:
-    // CoreView's constructor steps; overriders run the base's first.
-    virtual void constructSteps();
-
-    virtual void setInitConditions();
-    void preinit();
-    virtual void configSize();
-    virtual void init();
-    virtual void showIntro();
+    void setInitConditions() override;
+    void showIntro() override;
     void playIntro();
     virtual void onIntroComplete();
     virtual void rateAppHandler() {}
     virtual void rateAppDirectHandler() {}
-    virtual void setRateBox() {}
     void onIntroStopped();
     virtual void deactivateHandler();
     virtual void activateHandler();
@@ -110,10 +72,12 @@ class CoreView : public rt::Sprite {
     void updateNavigation();
     void setState(GameState value);
 
-    // The index overlay (a display object that also implements IScreenIndex) and the external
-    // screen controller; null makes the shell go without them.
-    virtual std::shared_ptr<rt::DisplayObject> makeScreenIndex();
-    virtual std::shared_ptr<IExternalScreenController> makeExternalScreenController();
+    // The title screen (screen id 0) or a story screen, for the current screen.
+    GameState screenOrMenu() const;
+    // The current screen's narration, 750 ms on, when the screen asks for it.
+    void playNarrationIfAutoplay();
+    // The navigation and device listeners, once the intro has ended.
+    void listenToNavigation();
 
     // The index while it is open, as the shell sees it.
     IScreenIndex* openIndex() const;
@@ -121,35 +85,27 @@ class CoreView : public rt::Sprite {
     // story screen of the edition: the bonus screen is reached through the index only.
     int stepTarget(int from, int direction) const;
     bool hasScreenClass(int index) const;
-    rt::Stage& stageRef() const;
-    // Runs `fn` next frame while this root lives.
-    void nextFrame(void (CoreView::*fn)());
 
-    GameDispatcher* _dispatcher = nullptr;
-    GameModel* _model = nullptr;
     std::shared_ptr<ZubriIntro> _intro;
-    std::shared_ptr<rt::Sprite> _screenContainer;
-    std::shared_ptr<rt::Sprite> _starsBarContainer;
-    std::shared_ptr<rt::Sprite> _externalScreenContainter;
-    std::shared_ptr<rt::Sprite> _cutsceneContainer;
-    std::shared_ptr<NavigationContainer> _navigationContainer;
     std::shared_ptr<rt::DisplayObject> _screenIndex;
     std::shared_ptr<Cutscene> _cutscene;
-    std::shared_ptr<ScreenController> _screenController;
     std::shared_ptr<IExternalScreenController> _externalScreenController;
     GameState _state = GameState::PREINIT;
     GameState _prevState = GameState::PREINIT;
     int _currentFrameRate = 30;
 
-    bool _supported = true;
-    bool _constructed = false;
-    bool _preinitDone = false;
     bool _introStopped = false;
     bool _navigationBlocked = false;
     // Deactivation: what it stopped, so that activation resumes only that.
     bool _deactivated = false;
     bool _clipsPlayedAtDeactivation = false;
-    std::string _version;
+
+  private:
+    rt::Subscription _onAddedToStage;
+    rt::Subscription _onIntroFinished, _onIntroStopped;
+    rt::Subscriptions _navigation;  // bus and device, from the end of the intro on
+    rt::Subscription _onCutsceneReady, _onCutsceneWaitingForGC, _onCutsceneHidden;
+    rt::Subscription _onExternalVisible, _onExternalHidden;
 };
 
 }  // namespace tovina

@@ -9,7 +9,7 @@ ExternalClip::ExternalClip() {
     removeChildren();
     setMouseEnabled(false);
     setMouseChildren(false);
-    IScreenController* controller = ExternalClipController::getInstance().screenController;
+    IScreenController* controller = ExternalClipController::getInstance().screenController();
     if (!controller) return;
     auto content = controller->getExternalContent(assetName(name()));
     if (!content) return;

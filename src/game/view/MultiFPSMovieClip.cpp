@@ -3,20 +3,11 @@
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameEvent.h"
 #include "game/events/GameSoundEvent.h"
-#include "game/model/AppContext.h"
 #include "game/model/LanguageModel.h"
 #include "game/params/FPSParams.h"
 #include "runtime/core/stage.h"
 
 namespace tovina {
-
-namespace {
-// Listener slots of this class (the buttons use their own).
-constexpr int kSlotJoin = 101;
-constexpr int kSlotLeave = 102;
-constexpr int kSlotFps = 103;
-constexpr int kSlotLang = 104;
-}  // namespace
 
 MultiFPSMovieClip::MultiFPSMovieClip() {
     rt::MovieClip::stop();
@@ -31,43 +22,29 @@ MultiFPSMovieClip::MultiFPSMovieClip() {
 
 MultiFPSMovieClip::~MultiFPSMovieClip() = default;
 
-GameDispatcher* MultiFPSMovieClip::existingBus() {
-    AppContext* ctx = AppContext::currentOrNull();
-    return ctx ? ctx->find<GameDispatcher>() : nullptr;
-}
-
 void MultiFPSMovieClip::waitToJoin(bool on) {
-    if (on)
-        addEventListener(rt::Event::ADDED_TO_STAGE, [this](rt::Event& e) { onAddedToStage(e); },
-                         {.owner = this, .slot = kSlotJoin});
-    else
-        removeEventListener(rt::Event::ADDED_TO_STAGE, this, kSlotJoin);
+    if (!on)
+        onJoin_.reset();
+    else if (!onJoin_)
+        onJoin_ = listen(rt::Event::ADDED_TO_STAGE, [this](rt::Event& e) { onAddedToStage(e); });
 }
 
 void MultiFPSMovieClip::waitToLeave(bool on) {
-    if (on)
-        addEventListener(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event& e) { onRemovedFromStage(e); },
-                         {.owner = this, .slot = kSlotLeave});
-    else
-        removeEventListener(rt::Event::REMOVED_FROM_STAGE, this, kSlotLeave);
+    if (!on)
+        onLeave_.reset();
+    else if (!onLeave_)
+        onLeave_ = listen(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event& e) { onRemovedFromStage(e); });
 }
 
 void MultiFPSMovieClip::subscribe(bool on) {
-    if (on) {
-        GameDispatcher& d = GameDispatcher::getInstance();
-        d.addEventListener(GameEvent::FPS_CHANGED, [this](rt::Event& e) { setDefaultFrame(&e); },
-                           {.owner = this, .slot = kSlotFps});
-        d.addEventListener(GameEvent::LANGUAGE_CHANGED, [this](rt::Event& e) { setDefaultFrame(&e); },
-                           {.owner = this, .slot = kSlotLang});
-        subscribed_ = true;
+    if (!on) {
+        bus_.clear();
         return;
     }
-    if (!subscribed_) return;
-    subscribed_ = false;
-    if (GameDispatcher* d = existingBus()) {
-        d->removeEventListener(GameEvent::FPS_CHANGED, this, kSlotFps);
-        d->removeEventListener(GameEvent::LANGUAGE_CHANGED, this, kSlotLang);
-    }
+    if (!bus_.empty()) return;
+    GameDispatcher& d = GameDispatcher::getInstance();
+    bus_.add(d.listen(GameEvent::FPS_CHANGED, [this](rt::Event& e) { setDefaultFrame(&e); }));
+    bus_.add(d.listen(GameEvent::LANGUAGE_CHANGED, [this](rt::Event& e) { setDefaultFrame(&e); }));
 }
 
 std::string MultiFPSMovieClip::getFramePrefix() const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/core/movie_clip.h"
+#include "runtime/core/subscription.h"
 #include "runtime/core/timeline.h"
 
 namespace tovina {
@@ -63,9 +64,6 @@ class MultiFPSMovieClip : public rt::MovieClip {
     void inputOff() { setMouseEnabled(false); }
     void childrenInputOff() { setMouseChildren(false); }
 
-    // The bus of the current application context, or nullptr when there is none (never makes one).
-    static GameDispatcher* existingBus();
-
     std::vector<rt::FrameLabel> labels;
     std::vector<std::string> labelsNames;
     int labelsCount = 0;
@@ -86,7 +84,8 @@ class MultiFPSMovieClip : public rt::MovieClip {
     const rt::FrameLabel* findLabel(const std::string& name) const;
 
     bool destroyed_ = false;
-    bool subscribed_ = false;
+    rt::Subscription onJoin_, onLeave_;
+    rt::Subscriptions bus_;  // frame-rate and language changes, while on the stage
 };
 
 }  // namespace tovina

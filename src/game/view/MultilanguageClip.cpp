@@ -2,16 +2,9 @@
 
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameEvent.h"
-#include "game/model/AppContext.h"
 #include "game/model/LanguageModel.h"
 
 namespace tovina {
-
-namespace {
-constexpr int kSlotJoin = 111;
-constexpr int kSlotLeave = 112;
-constexpr int kSlotLang = 113;
-}  // namespace
 
 MultilanguageClip::MultilanguageClip() {
     rt::MovieClip::stop();
@@ -21,34 +14,25 @@ MultilanguageClip::MultilanguageClip() {
 MultilanguageClip::~MultilanguageClip() = default;
 
 void MultilanguageClip::waitToJoin(bool on) {
-    if (on)
-        addEventListener(rt::Event::ADDED_TO_STAGE, [this](rt::Event& e) { onAddedToStage(e); },
-                         {.owner = this, .slot = kSlotJoin});
-    else
-        removeEventListener(rt::Event::ADDED_TO_STAGE, this, kSlotJoin);
+    if (!on)
+        onJoin_.reset();
+    else if (!onJoin_)
+        onJoin_ = listen(rt::Event::ADDED_TO_STAGE, [this](rt::Event& e) { onAddedToStage(e); });
 }
 
 void MultilanguageClip::waitToLeave(bool on) {
-    if (on)
-        addEventListener(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event& e) { onRemovedFromStage(e); },
-                         {.owner = this, .slot = kSlotLeave});
-    else
-        removeEventListener(rt::Event::REMOVED_FROM_STAGE, this, kSlotLeave);
+    if (!on)
+        onLeave_.reset();
+    else if (!onLeave_)
+        onLeave_ = listen(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event& e) { onRemovedFromStage(e); });
 }
 
 void MultilanguageClip::subscribe(bool on) {
-    if (on) {
-        GameDispatcher::getInstance().addEventListener(GameEvent::LANGUAGE_CHANGED,
-                                                       [this](rt::Event& e) { setLanguage(&e); },
-                                                       {.owner = this, .slot = kSlotLang});
-        subscribed_ = true;
-        return;
-    }
-    if (!subscribed_) return;
-    subscribed_ = false;
-    if (AppContext* ctx = AppContext::currentOrNull())
-        if (auto* d = ctx->find<GameDispatcher>())
-            d->removeEventListener(GameEvent::LANGUAGE_CHANGED, this, kSlotLang);
+    if (!on)
+        onLanguage_.reset();
+    else if (!onLanguage_)
+        onLanguage_ = GameDispatcher::getInstance().listen(GameEvent::LANGUAGE_CHANGED,
+                                                           [this](rt::Event& e) { setLanguage(&e); });
 }
 
 void MultilanguageClip::onAddedToStage(rt::Event&) {

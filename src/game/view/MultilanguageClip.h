@@ -2,6 +2,7 @@
 // A clip that shows the frame labelled with the current locale ("pl" or "en") while it is on the
 // display, and follows "langChanged".
 #include "runtime/core/movie_clip.h"
+#include "runtime/core/subscription.h"
 
 namespace tovina {
 
@@ -24,7 +25,7 @@ class MultilanguageClip : public rt::MovieClip {
     void waitToJoin(bool on);
     void waitToLeave(bool on);
     void subscribe(bool on);
-    bool subscribed_ = false;
+    rt::Subscription onJoin_, onLeave_, onLanguage_;
 };
 
 }  // namespace tovina

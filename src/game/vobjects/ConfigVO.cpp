@@ -55,14 +55,14 @@ void ConfigVO::init(const rt::xml::Element& root) {
     const std::vector<rt::xml::Element> rootList{root};
     const auto configs = rt::xml::step(rootList, "config");
 
-    // 1. The performance namespace.
+    // The performance namespace.
     const std::string simulate(rt::trim(first(rt::xml::step(configs, "simulate")).text()));
     ns = (simulate == SIMULATE_IPAD_1 ||
           DeviceDetectUtils::classState().performance != DeviceDetectUtils::PERFORMANCE_HIGH)
              ? NS_SLOW
              : NS_FAST;
 
-    // 2. Frame rates and test mode.
+    // Frame rates and test mode.
     if (auto fps = first(rt::xml::step(configs, "fps", ns.uri))) {
         auto rate = [&](const char* attr) {
             int v = TextValues::toInt(fps.attr(attr));
@@ -78,7 +78,7 @@ void ConfigVO::init(const rt::xml::Element& root) {
     }
     testmode = TextValues::toBoolean(first(rt::xml::step(configs, "testmode")).text());
 
-    // 3. Parallax limits.
+    // Parallax limits.
     accelerometer = std::make_shared<AccelerometerVO>();
     accelerometer->updateTime = 1000.0 / 30;
     const auto acc = first(rt::xml::step(configs, "accelerometer"));
@@ -90,17 +90,16 @@ void ConfigVO::init(const rt::xml::Element& root) {
     if (!keyboard) fault("missing config/accelerometer/useKeyboard");
     AccController::classState().useKeyboard = TextValues::toBoolean(keyboard.text());
 
-    // 4. The first screen.
+    // The first screen.
     const auto start = first(rt::xml::step(configs, "startScreen"));
     if (!start) fault("missing config/startScreen");
     startIndex = TextValues::toInt(start.text());
 
-    // 5.-7.
+    // The screens, the hands and the sounds; then the first screen, in range.
     readScreens(root);
     readHands(root);
     readSounds(root);
 
-    // 8.
     setScreenIndex(startIndex);
 }
 

@@ -10,8 +10,8 @@ namespace tovina {
 // configuration document and its id (the index into every per-language table).
 class LanguageVO : public IVO {
   public:
-    LanguageVO(std::string locale, XmlNamespace ns, int id)
-        : locale(std::move(locale)), namespace_(std::move(ns)), id(id) {}
+    LanguageVO(std::string localeName, XmlNamespace ns, int languageId)
+        : locale(std::move(localeName)), namespace_(std::move(ns)), id(languageId) {}
 
     std::string locale;
     XmlNamespace namespace_;

@@ -4,9 +4,9 @@
 // Rules:
 // - A dispatch takes the listener list as it stood when it began. A listener removed during the
 //   dispatch whose turn has not come is still called, but only while its owner is alive: a listener
-//   whose owner (a Tracked object) has been destroyed is never called.
-// - Listener identity is explicit: (owner, slot, useCapture) for a type. Adding the same identity
-//   twice changes nothing. Listeners without an owner are anonymous and identified by the returned id.
+//   whose token (its owner's Subscription, see subscription.h) has been destroyed is never called.
+// - Each registration is its own: listen() gives the token that identifies and ends it;
+//   addEventListener() gives an id for removeEventListener().
 // - Events are passed by reference and never copied; handlers may write results into them.
 #include <cstdint>
 #include <functional>
@@ -20,8 +20,8 @@ namespace rt {
 
 class EventDispatcher;
 
-// Something whose death a listener registry can notice. Game objects that subscribe to events
-// derive from it (display objects already do, through EventDispatcher).
+// Something whose death a holder of a plain pointer to it can notice (display objects are, through
+// EventDispatcher).
 class Tracked {
   public:
     Tracked() = default;
@@ -94,8 +94,6 @@ using Listener = std::function<void(Event&)>;
 using ListenerId = std::uint64_t;
 
 struct ListenerOptions {
-    const Tracked* owner = nullptr;  // identity and lifetime; nullptr: anonymous
-    int slot = 0;                    // tells apart several listeners of one owner
     bool useCapture = false;
     int priority = 0;  // higher first; equal priorities in registration order
 };
@@ -107,16 +105,12 @@ class EventDispatcher : public Tracked {
     EventDispatcher& operator=(const EventDispatcher&) = delete;
     ~EventDispatcher() override;
 
-    // Returns the id of the (possibly already present) registration.
-    ListenerId addEventListener(const std::string& type, Listener fn, ListenerOptions opts = {});
-    // A registration held by the returned token (owner and slot of `opts` are not used): it ends
-    // when the token is reset or destroyed, or with this dispatcher.
+    // A registration held by the returned token: it ends when the token is reset or destroyed, or
+    // with this dispatcher. The way game code listens.
     [[nodiscard]] Subscription listen(const std::string& type, Listener fn, ListenerOptions opts = {});
+    // A registration ended by removeEventListener with its id (or with this dispatcher).
+    ListenerId addEventListener(const std::string& type, Listener fn, ListenerOptions opts = {});
     void removeEventListener(const std::string& type, ListenerId id);
-    void removeEventListener(const std::string& type, const Tracked* owner, int slot = 0,
-                             bool useCapture = false);
-    // Drops every listener of that owner on this dispatcher.
-    void removeListenersOf(const Tracked* owner);
     bool hasEventListener(const std::string& type) const;
 
     // Dispatches through the propagation path (display objects override `propagationPath`).
@@ -133,8 +127,9 @@ class EventDispatcher : public Tracked {
 
   private:
     struct Entry;
+    std::shared_ptr<Entry> addEntry(const std::string& type, Listener fn, ListenerOptions opts);
     void invoke(Event& e, bool capturePhase);
-    void removeEntry(const std::shared_ptr<Entry>& entry);
+    void removeEntry(std::shared_ptr<Entry> entry);  // by value: it may hold the last reference
     std::vector<std::shared_ptr<Entry>> entries_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,6 +1,7 @@
 #include "runtime/core/movie_clip.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/core/runtime.h"
 
@@ -38,11 +39,15 @@ PlacementKey keyAt(const std::vector<PlacementKey>& keys, int frame) {
 
 bool inSpan(const Placement& p, int frame) { return frame >= p.firstFrame && frame <= p.lastFrame; }
 
+// Set while a timeline builds a child: the clip constructed next is a placed child.
+bool g_placingChild = false;
+
 }  // namespace
 
 MovieClip::MovieClip() : MovieClip(nullptr) {}
 
-MovieClip::MovieClip(std::shared_ptr<const Timeline> timeline) {
+MovieClip::MovieClip(std::shared_ptr<const Timeline> timeline)
+    : placedChild_(std::exchange(g_placingChild, false)) {
     // DisplayObject took the pending name already.
     if (timeline) {
         timeline_ = std::move(timeline);
@@ -56,7 +61,11 @@ MovieClip::MovieClip(std::shared_ptr<const Timeline> timeline) {
     placed_.resize(n);
     made_.assign(n, false);
     abandoned_.assign(n, false);
-    syncChildren(false);  // frame 1's children; their frame-1 scripts run at once
+    // Frame 1's children. Their frame-1 scripts run at once, or, for a placed child, once it has
+    // been added itself (runBirthScript).
+    constructing_ = true;
+    syncChildren(false);
+    constructing_ = false;
 }
 
 MovieClip::~MovieClip() {
@@ -133,6 +142,11 @@ void MovieClip::addFrameScript(int frame, std::function<void()> script) {
 bool MovieClip::hasFrameScript(int frame) const { return scripts_.count(frame) > 0; }
 
 void MovieClip::runBirthScript() {
+    // The children built with it go first, each after its own.
+    auto children = std::move(pendingBirths_);
+    pendingBirths_.clear();
+    for (auto& weak : children)
+        if (auto child = weak.lock()) child->runBirthScript();
     if (birthDone_) return;
     birthDone_ = true;  // (a go-to before this point has set it already)
     runEnteredFrame();
@@ -237,7 +251,9 @@ void MovieClip::placeChild(std::size_t i, bool deferBirth) {
     ctx.name = p.name;
     ctx.hasName = true;
     setPendingConstruction(std::move(ctx));
+    g_placingChild = true;
     std::shared_ptr<DisplayObject> child = factory_->instantiate(p.symbol, p.name);
+    g_placingChild = false;
     takePendingName();  // whatever the factory left unused
     takePendingTimeline();
     if (!child) return;
@@ -265,7 +281,12 @@ void MovieClip::placeChild(std::size_t i, bool deferBirth) {
 
     auto* clip = dynamic_cast<MovieClip*>(child.get());
     Runtime* r = Runtime::currentOrNull();
-    if (clip && r && deferBirth) {
+    if (clip && constructing_ && placedChild_) {
+        // We are a placed child being built: our children's frame-1 scripts wait until we have
+        // been added (with our stage notice) and run before ours.
+        if (r) r->registerClip(clip);
+        pendingBirths_.push_back(std::static_pointer_cast<MovieClip>(child));
+    } else if (clip && r && deferBirth) {
         // Its frame-1 script runs in phase 3, before ours.
         r->registerClip(clip);
         r->deferBirth(std::static_pointer_cast<MovieClip>(child));

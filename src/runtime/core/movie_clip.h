@@ -9,8 +9,10 @@
 //    to an unknown label is a no-op. Frame numbers outside [1, totalFrames] are clamped.
 // 2. A new clip stands on frame 1 and frame 1's script runs exactly once for it: for a
 //    timeline-placed child after it has been constructed, named, transformed and added (with its
-//    stage notice); for a clip made by code at the end of rt::make, before the caller adds or plays
-//    it. (Scripts are added by the derived constructor, so frame 1's script runs after it.)
+//    stage notice), also for the children of a placed child, whose scripts wait until that child
+//    has been added and run before its own; for a clip made by code at the end of rt::make, before
+//    the caller adds or plays it. (Scripts are added by the derived constructor, so frame 1's
+//    script runs after it.)
 // 3. The instance name is known inside the constructor; frame-1 children exist before the derived
 //    constructor body runs. After a go-to from code the new frame's children exist when the call
 //    returns; a frame's children exist before that frame's scripts run.
@@ -66,7 +68,8 @@ class MovieClip : public Sprite {
     void addFrameScript(int frame, std::function<void()> script);
     bool hasFrameScript(int frame) const;
 
-    // Runs frame 1's script once (rt::make and the factory call it). Further calls do nothing.
+    // Runs frame 1's script once (rt::make and the factory call it), after those of the frame-1
+    // children that were built with it as a placed child. Further calls do nothing.
     void runBirthScript();
 
     // Runtime internals: phase 2 and 3 of the frame loop.
@@ -92,6 +95,9 @@ class MovieClip : public Sprite {
     bool playing_ = true;
     bool enabled_ = true;
     bool birthDone_ = false;
+    const bool placedChild_;     // made by a timeline for one of its placements
+    bool constructing_ = false;  // in the constructor's build of frame 1
+    std::vector<std::weak_ptr<MovieClip>> pendingBirths_;
     std::uint64_t enterCount_ = 0;  // bumped on every frame entry (stale phase-3 work is skipped)
     std::map<int, std::function<void()>> scripts_;
     std::vector<std::weak_ptr<DisplayObject>> placed_;  // per placement

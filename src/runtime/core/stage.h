@@ -10,12 +10,11 @@ namespace rt {
 
 class MouseEvent : public Event {
   public:
-    MouseEvent(std::string type, bool bubbles, double stageX, double stageY, int touchPointID = 0,
-               bool isPrimary = true)
+    MouseEvent(std::string type, bool bubbles, double x, double y, int touchId = 0, bool isPrimary = true)
         : Event(std::move(type), bubbles, false),
-          stageX(stageX),
-          stageY(stageY),
-          touchPointID(touchPointID),
+          stageX(x),
+          stageY(y),
+          touchPointID(touchId),
           isPrimaryTouchPoint(isPrimary) {}
     double stageX, stageY;
     double localX = 0, localY = 0;  // relative to currentTarget, set before each listener call
@@ -41,7 +40,7 @@ class MouseEvent : public Event {
 
 class KeyboardEvent : public Event {
   public:
-    KeyboardEvent(std::string type, int keyCode) : Event(std::move(type), true, true), keyCode(keyCode) {}
+    KeyboardEvent(std::string type, int code) : Event(std::move(type), true, true), keyCode(code) {}
     int keyCode;
     static constexpr const char* KEY_DOWN = "keyDown";
     static constexpr const char* KEY_UP = "keyUp";

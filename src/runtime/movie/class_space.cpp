@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
+#include "runtime/core/file_read.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/trace.h"
 #include "runtime/movie/asset_path.h"
@@ -96,7 +94,7 @@ void ClassSpace::add(MovieData movie, const std::string& assetRoot) {
             continue;
         }
         if (s.kind == SymbolKind::Bitmap) {
-            const BitmapSpec& b = s.bitmap;
+            const BitmapDef& b = s.bitmap;
             if (b.src.empty()) {
                 auto a = static_cast<std::uint32_t>(std::lround(b.alpha * 255));
                 s.bitmapData =
@@ -132,22 +130,9 @@ bool ClassSpace::loadFile(const std::string& assetRoot, const std::string& path,
         if (error) *error = err;
         return false;
     }
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the file";
-        return false;
-    }
-    std::string bytes;
-    in.seekg(0, std::ios::end);
-    auto size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || static_cast<std::size_t>(size) > kMaxMovieBytes) {
-        if (error) *error = path + ": cannot read the file (or it is too large)";
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!in.read(bytes.data(), size)) {
-        if (error) *error = path + ": cannot read the file";
+    std::string bytes, why;
+    if (!readWholeFile(full, kMaxMovieBytes, bytes, &why)) {
+        if (error) *error = path + ": cannot read the file (" + why + ")";
         return false;
     }
     auto movie = parseMovie(bytes, path, error);

@@ -1,8 +1,6 @@
 #include "runtime/movie/loading.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "runtime/core/file_read.h"
 #include "runtime/core/movie_clip.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/trace.h"
@@ -262,19 +260,9 @@ void TextLoader::load(const std::string& path) {
         std::string text;
         bool ok = false;
         if (!full.empty()) {
-            std::ifstream in(full, std::ios::binary);
-            if (in) {
-                std::ostringstream ss;
-                ss << in.rdbuf();
-                if (in.good() || in.eof()) {
-                    text = ss.str();
-                    ok = true;
-                } else {
-                    err = path + ": cannot read the file";
-                }
-            } else {
-                err = path + ": cannot open the file";
-            }
+            std::string why;
+            ok = readWholeFile(full, kMaxTextBytes, text, &why);
+            if (!ok) err = path + ": cannot read the file (" + why + ")";
         }
         token_.reset();
         if (!ok) {

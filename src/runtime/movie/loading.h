@@ -81,7 +81,11 @@ class Loader {
     std::unique_ptr<LoadQueue> queue_;
 };
 
-// Reads a UTF-8 text file (a leading byte-order mark is dropped).
+// Text files larger than this fail their load unread.
+inline constexpr std::size_t kMaxTextBytes = std::size_t(16) << 20;
+
+// Reads a UTF-8 text file (a leading byte-order mark is dropped). Only regular files of at most
+// kMaxTextBytes load.
 class TextLoader {
   public:
     explicit TextLoader(std::string fallbackRoot = "");

@@ -539,9 +539,9 @@ class Parser {
         return found;
     }
 
-    BitmapSpec bitmapOf(const Element& n) {
+    BitmapDef bitmapOf(const Element& n) {
         Element c = single(n, {"image", "solid"});
-        BitmapSpec b;
+        BitmapDef b;
         constexpr int kMaxSide = 8192;
         if (named(c, "image")) {
             attrs(c, {"src", "smoothing"});
@@ -559,10 +559,10 @@ class Parser {
         return b;
     }
 
-    TextSpec textOf(const Element& n) {
+    TextDef textOf(const Element& n) {
         Element c = single(n, {"text"});
         attrs(c, {"size", "width", "height", "color", "align"});
-        TextSpec t;
+        TextDef t;
         t.size = size(c, "size", 14);
         t.width = size(c, "width", 100);
         t.height = size(c, "height", 20);

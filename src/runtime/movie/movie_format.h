@@ -41,7 +41,7 @@ struct ShapeFill {
     double width = 1;  // stroke only
 };
 
-struct BitmapSpec {
+struct BitmapDef {
     std::string src;  // image file relative to the asset root; "" for a solid fill
     int width = 0, height = 0;
     std::uint32_t color = 0;  // solid fill 0xRRGGBB
@@ -49,7 +49,7 @@ struct BitmapSpec {
     bool smoothing = false;
 };
 
-struct TextSpec {
+struct TextDef {
     std::string content;
     double size = 14, width = 100, height = 20;
     std::uint32_t color = 0;
@@ -64,9 +64,9 @@ struct SymbolData {
     int line = 0;
     std::shared_ptr<const Timeline> timeline;  // Clip and Sprite (a sprite has one frame)
     std::vector<ShapeFill> fills;              // Shape
-    BitmapSpec bitmap;                         // Bitmap
+    BitmapDef bitmap;                          // Bitmap
     std::shared_ptr<BitmapData> bitmapData;    // Bitmap: filled in when the movie is loaded
-    TextSpec text;                             // Text
+    TextDef text;                              // Text
 };
 
 struct SoundSymbol {

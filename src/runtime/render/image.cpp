@@ -4,6 +4,10 @@
 #include <SDL_image.h>
 
 #include <climits>
+#include <string_view>
+
+#include "runtime/core/file_read.h"
+#include "runtime/render/image_header.h"
 
 namespace rt {
 
@@ -65,18 +69,26 @@ std::shared_ptr<BitmapData> fromSurface(SDL_Surface* src, std::string* error) {
 }  // namespace
 
 std::shared_ptr<BitmapData> loadImageFile(const std::string& path, std::string* error) {
-    initCodecs();
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) {
-        setError(error, "cannot decode " + path + ": " + IMG_GetError());
+    std::string bytes, why;
+    if (!readWholeFile(path, kMaxImageFileBytes, bytes, &why)) {
+        setError(error, "cannot read " + path + ": " + why);
         return nullptr;
     }
-    return fromSurface(s, error);
+    auto image = loadImageMemory(bytes.data(), bytes.size(), &why);
+    if (!image) setError(error, path + ": " + why);
+    return image;
 }
 
 std::shared_ptr<BitmapData> loadImageMemory(const void* data, std::size_t size, std::string* error) {
     if (!data || size == 0 || size > std::size_t(INT_MAX)) {
         setError(error, "no image data");
+        return nullptr;
+    }
+    // The size is checked before the decoder sees the data, and the decoder is the header's own.
+    std::string why;
+    auto header = checkImageHeader(std::string_view(static_cast<const char*>(data), size), &why);
+    if (!header) {
+        setError(error, why);
         return nullptr;
     }
     initCodecs();
@@ -85,9 +97,15 @@ std::shared_ptr<BitmapData> loadImageMemory(const void* data, std::size_t size, 
         setError(error, std::string("cannot read image data: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    SDL_Surface* s = header->format == ImageHeader::Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
     if (!s) {
         setError(error, std::string("cannot decode image data: ") + IMG_GetError());
+        return nullptr;
+    }
+    if (s->w != header->width || s->h != header->height) {
+        SDL_FreeSurface(s);
+        setError(error, "decoded size differs from the picture header");
         return nullptr;
     }
     return fromSurface(s, error);

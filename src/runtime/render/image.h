@@ -10,6 +10,8 @@ namespace rt {
 
 // Decodes a PNG or JPEG file. Images with an alpha channel keep it per pixel; others come out
 // opaque (BitmapData::transparent() false). nullptr on failure, with the reason in `error`.
+// Only regular files of at most kMaxImageFileBytes are read, and pictures beyond the limits of
+// image_header.h are refused before they are decoded.
 std::shared_ptr<BitmapData> loadImageFile(const std::string& path, std::string* error = nullptr);
 // The same from bytes in memory.
 std::shared_ptr<BitmapData> loadImageMemory(const void* data, std::size_t size, std::string* error = nullptr);

@@ -6,7 +6,8 @@
 // decoded). Either way a missing or bad file fails its load and the real length is known, and both
 // write the same "sound" trace records:
 //   {op: "load", url}                      load() called
-//   {op: "fail", url, error}               the load failed (missing, undecodable, refused path)
+//   {op: "fail", url, error}               the load failed (missing, not a regular file, too large,
+//                                          undecodable, refused path)
 //   {op: "play", url, loops, volume, ch}   a channel started
 //   {op: "volume", url, volume, ch}        channel volume set (url "" and ch -1: the global volume)
 //   {op: "stop", url, ch}                  a channel stopped by stop()
@@ -15,12 +16,16 @@
 // relative to the asset root; absolute paths, ".." parts and "scheme:" are refused.
 // A channel plays from `startMs`; each loop starts again from there. A channel that nobody holds
 // plays on to its end. position() follows the runtime clock.
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "runtime/services/platform.h"
 
 namespace rt {
+
+// Sound files that are not regular files or are larger than this fail their load undecoded.
+inline constexpr std::size_t kMaxSoundFileBytes = std::size_t(16) << 20;
 
 // SDL_mixer on the default audio device (window mode), opened once. Channel ends reported by
 // Mix_ChannelFinished are picked up on the main loop by a short timer while channels play. Without

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "runtime/core/file_read.h"
 #include "runtime/core/trace.h"
 
 namespace rt {
@@ -249,7 +250,8 @@ std::shared_ptr<Sound> AudioBase::load(const std::string& url) {
         } else {
             std::filesystem::path file = b->assetRoot_.empty() ? std::filesystem::path(url)
                                                                : std::filesystem::path(b->assetRoot_) / url;
-            r = b->decode(file.string());
+            // The decoder would block on a FIFO and read any size whole: checked first.
+            if (checkRegularFile(file.string(), kMaxSoundFileBytes, &r.error)) r = b->decode(file.string());
         }
         if (!r.ok) soundRecord("fail", url, {{"error", r.error}});
         s->finishLoad(r.ok, r.lengthMs, std::move(r.chunk));

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "runtime/core/trace.h"
 #include "runtime/services/shared_object_base.h"
@@ -32,50 +34,75 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-// Reads the whole file. nullopt with `missing` set when it does not exist; nullopt with `error`
-// set when it cannot be read or is too large.
-std::optional<std::string> readFile(const std::string& file, bool& missing, std::string& error) {
-    missing = false;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+struct ReadResult {
+    enum class Status { Ok, Missing, NotRegular, Unreadable } status = Status::Ok;
+    std::string text, error;
+};
+
+// Reads the whole file; a file larger than MAX_SHARED_OBJECT_BYTES is unreadable.
+ReadResult readFile(const std::string& file) {
+    ReadResult r;
+    auto fail = [&r](ReadResult::Status status, std::string error) {
+        r.status = status;
+        r.error = std::move(error);
+        r.text.clear();
+        return r;
+    };
+    // Non-blocking, so that a FIFO in the file's place cannot hold the open; fstat refuses it next.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) {
-            missing = true;
-        } else {
-            error = errnoText();
-        }
-        return std::nullopt;
+        if (errno == ENOENT) return fail(ReadResult::Status::Missing, "");
+        return fail(ReadResult::Status::Unreadable, errnoText());
     }
-    std::string text;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-        ::close(fd);
-        return std::nullopt;
-    }
-    if (static_cast<std::size_t>(st.st_size) > MAX_SHARED_OBJECT_BYTES) {
-        error = "too large";
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (::fstat(fd, &st) != 0) return fail(ReadResult::Status::Unreadable, errnoText());
+    if (!S_ISREG(st.st_mode)) return fail(ReadResult::Status::NotRegular, "not a regular file");
+    if (static_cast<std::size_t>(st.st_size) > MAX_SHARED_OBJECT_BYTES)
+        return fail(ReadResult::Status::Unreadable, "too large");
     char buf[8192];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = errnoText();
-            ::close(fd);
-            return std::nullopt;
+            return fail(ReadResult::Status::Unreadable, errnoText());
         }
         if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > MAX_SHARED_OBJECT_BYTES) {
-            error = "too large";
-            ::close(fd);
-            return std::nullopt;
-        }
+        r.text.append(buf, static_cast<std::size_t>(n));
+        if (r.text.size() > MAX_SHARED_OBJECT_BYTES) return fail(ReadResult::Status::Unreadable, "too large");
     }
-    ::close(fd);
-    return text;
+    return r;
+}
+
+std::string asideName(const std::string& full, int i) { return full + "." + std::to_string(i) + ".corrupt"; }
+
+// Moves an unusable file to <file>.1.corrupt, the older copies one number up; the oldest kept copy
+// is dropped. The text for the trace line: where the file went, or why it stayed.
+std::string keepAside(const std::string& full) {
+    ::unlink(asideName(full, KEPT_CORRUPT_COPIES).c_str());
+    for (int i = KEPT_CORRUPT_COPIES - 1; i >= 1; --i)
+        ::rename(asideName(full, i).c_str(), asideName(full, i + 1).c_str());
+    if (::rename(full.c_str(), asideName(full, 1).c_str()) != 0) return "no copy kept (" + errnoText() + ")";
+    return "kept as " + std::filesystem::path(asideName(full, 1)).filename().string();
+}
+
+// Temporary files of saves that never finished: "<object file>.json.tmp" directly in the folder.
+void removeStaleTemps(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        constexpr std::string_view suffix = ".json.tmp";
+        if (name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::error_code rm;
+        if (std::filesystem::remove(it->path(), rm))
+            trace("storage: removed " + name + ", left by an interrupted save");
+    }
 }
 
 class FileSharedObject : public detail::SharedObjectBase {
@@ -98,27 +125,31 @@ class FileSharedObject : public detail::SharedObjectBase {
     std::string full() const { return (std::filesystem::path(dir_) / file_).string(); }
 
     void load() {
-        bool missing = false;
-        std::string error;
-        auto text = readFile(full(), missing, error);
-        if (missing) return;
-        if (!text) {
-            trace("storage: " + file_ + " unreadable (" + error + "), read as empty");
+        auto r = readFile(full());
+        using Status = ReadResult::Status;
+        if (r.status == Status::Missing) return;
+        if (r.status == Status::NotRegular) {
+            trace("storage: " + file_ + " unreadable (" + r.error + "), read as empty");
             return;
         }
-        auto doc = decodeSharedObject(*text);
-        if (!doc) {
-            trace("storage: " + file_ + " is corrupt, read as empty");
+        std::optional<SharedDocument> doc;
+        std::string problem;
+        if (r.status == Status::Unreadable) {
+            problem = "unreadable (" + r.error + ")";
+        } else if (!(doc = decodeSharedObject(r.text))) {
+            problem = "corrupt";
+        } else if (doc->name != name_ || doc->path != path_) {
+            problem = "another object's file";
+        }
+        if (!problem.empty()) {
+            trace("storage: " + file_ + " is " + problem + ", read as empty; " + keepAside(full()));
             return;
         }
-        if (doc->name != name_ || doc->path != path_) {
-            trace("storage: " + file_ + " belongs to another object, read as empty");
-            return;
-        }
-        if (doc->skipped > 0)
-            trace("storage: " + file_ + ": " + std::to_string(doc->skipped) +
-                  " values of unsupported types skipped");
+        if (!doc->opaque.empty())
+            trace("storage: " + file_ + ": " + std::to_string(doc->opaque.size()) +
+                  " values of unsupported types kept as they are");
         data_ = std::move(doc->data);
+        opaque_ = std::move(doc->opaque);
     }
 
     bool write(std::string& error) {
@@ -126,8 +157,10 @@ class FileSharedObject : public detail::SharedObjectBase {
         std::filesystem::create_directories(dir_, ec);
         const std::string target = full();
         const std::string tmp = target + ".tmp";
-        const std::string text = encodeSharedObject(name_, path_, data_);
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const std::string text = encodeSharedObject(name_, path_, data_, opaque_);
+        // A fresh file: whatever a killed save left under that name (even a FIFO) goes first.
+        ::unlink(tmp.c_str());
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             error = "open " + tmp + ": " + errnoText();
             return false;
@@ -165,7 +198,7 @@ class FileSharedObject : public detail::SharedObjectBase {
 
 class FileStorage : public Storage {
   public:
-    explicit FileStorage(std::string dir) : dir_(std::move(dir)) {}
+    explicit FileStorage(std::string dir) : dir_(std::move(dir)) { removeStaleTemps(dir_); }
 
     std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& path) override {
         auto& slot = objects_[{name, path}];

@@ -15,14 +15,15 @@ class SharedObjectBase : public SharedObject {
     bool has(const std::string& key) const override { return data_.count(key) != 0; }
     std::optional<StoredValue> get(const std::string& key) const override;
     void set(const std::string& key, StoredValue v) override;
-    void remove(const std::string& key) override { data_.erase(key); }
-    void clear() override { data_.clear(); }
+    void remove(const std::string& key) override;
+    void clear() override;
     std::vector<std::string> keys() const override;
 
   protected:
     void recordFlush(bool ok) const;
     std::string name_, path_;
     SharedData data_;
+    OpaqueValues opaque_;  // values of other types read from the file, written back as they were
 };
 
 }  // namespace rt::detail

@@ -7,8 +7,10 @@
 // cut and followed by a hash of the whole pair. The file holds
 //   {"name": NAME, "path": PATH, "data": {KEY: STRING | INTEGER, ...}}
 // Writes are atomic: <file>.tmp in the same folder, write, fsync, rename, fsync the folder.
-// A file that cannot be read or parsed reads as empty (one "trace" line); values of other types
-// are skipped.
+// A file that cannot be read or parsed reads as empty (one "trace" line) and is moved aside as
+// <file>.1.corrupt (the older copies become .2 and .3; older ones are dropped). Values of other
+// types cannot be read through SharedObject but are written back unchanged. Temporary files that
+// an interrupted save left behind are removed when the storage starts.
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,13 +26,18 @@ using SharedData = std::map<std::string, StoredValue>;
 // The file name (no folder) that holds the object (name, path).
 std::string sharedObjectFileName(const std::string& name, const std::string& path);
 
-// The file's text for an object.
-std::string encodeSharedObject(const std::string& name, const std::string& path, const SharedData& data);
+// Values of other types (floats, booleans, null, arrays, objects, integers beyond the signed 64-bit
+// range) by key, as their JSON text.
+using OpaqueValues = std::map<std::string, std::string>;
+
+// The file's text for an object. A key in both `data` and `opaque` takes the value of `data`.
+std::string encodeSharedObject(const std::string& name, const std::string& path, const SharedData& data,
+                               const OpaqueValues& opaque = {});
 
 struct SharedDocument {
     std::string name, path;
     SharedData data;
-    int skipped = 0;  // values of unsupported types that were left out
+    OpaqueValues opaque;
 };
 
 // Parses a file's text; nullopt when it is not a shared-object document.
@@ -38,6 +45,8 @@ std::optional<SharedDocument> decodeSharedObject(std::string_view text);
 
 // Files larger than this read as corrupt.
 constexpr std::size_t MAX_SHARED_OBJECT_BYTES = 1 << 20;
+// Copies of unusable files kept aside per object.
+constexpr int KEPT_CORRUPT_COPIES = 3;
 
 std::shared_ptr<Storage> makeFileStorage(std::string dir);
 

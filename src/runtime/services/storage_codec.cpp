@@ -63,11 +63,16 @@ std::string sharedObjectFileName(const std::string& name, const std::string& pat
     return stem + ".json";
 }
 
-std::string encodeSharedObject(const std::string& name, const std::string& path, const SharedData& data) {
+std::string encodeSharedObject(const std::string& name, const std::string& path, const SharedData& data,
+                               const OpaqueValues& opaque) {
     nlohmann::json doc = nlohmann::json::object();
     doc["name"] = name;
     doc["path"] = path;
     nlohmann::json values = nlohmann::json::object();
+    for (const auto& [k, text] : opaque) {
+        nlohmann::json v = nlohmann::json::parse(text, nullptr, false);
+        if (!v.is_discarded()) values[k] = std::move(v);
+    }
     for (const auto& [k, v] : data) values[k] = toJson(v);
     doc["data"] = std::move(values);
     // Bytes that are not UTF-8 are written as U+FFFD rather than failing the whole write.
@@ -98,7 +103,7 @@ std::optional<SharedDocument> decodeSharedObject(std::string_view text) {
                        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
             out.data[it.key()] = static_cast<std::int64_t>(v.get<std::uint64_t>());
         } else {
-            ++out.skipped;
+            out.opaque[it.key()] = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         }
     }
     return out;
@@ -114,7 +119,18 @@ std::optional<StoredValue> SharedObjectBase::get(const std::string& key) const {
 
 void SharedObjectBase::set(const std::string& key, StoredValue v) {
     Trace::record("store", {{"object", name_}, {"key", key}, {"value", toJson(v)}});
+    opaque_.erase(key);
     data_[key] = std::move(v);
+}
+
+void SharedObjectBase::remove(const std::string& key) {
+    data_.erase(key);
+    opaque_.erase(key);
+}
+
+void SharedObjectBase::clear() {
+    data_.clear();
+    opaque_.clear();
 }
 
 std::vector<std::string> SharedObjectBase::keys() const {

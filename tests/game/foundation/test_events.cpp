@@ -78,41 +78,47 @@ TEST(EventTypes, TypeStrings) {
     for (auto& [constant, text] : cases) EXPECT_STREQ(constant, text);
 }
 
-struct Listener : rt::Tracked {};
+// An owner holding its bus listener as a token.
+struct Listener {
+    rt::Subscription token;
+};
 
-TEST_F(BusTest, DeliversInRegistrationOrderAndOncePerIdentity) {
+TEST_F(BusTest, DeliversInRegistrationOrderAndOncePerToken) {
     auto& bus = GameDispatcher::getInstance();
-    Listener a, b;
+    Listener a, b, never;
     std::vector<std::string> calls;
-    bus.addEventListener(GameEvent::LANGUAGE_CHANGED, [&](rt::Event&) { calls.push_back("a"); }, {&a});
-    bus.addEventListener(GameEvent::LANGUAGE_CHANGED, [&](rt::Event&) { calls.push_back("b"); }, {&b});
-    bus.addEventListener(GameEvent::LANGUAGE_CHANGED, [&](rt::Event&) { calls.push_back("a again"); }, {&a});
-    bus.removeEventListener(GameEvent::STEP_NEXT, &b);  // not registered: nothing happens
+    a.token = bus.listen(GameEvent::LANGUAGE_CHANGED, [&](rt::Event&) { calls.push_back("a"); });
+    b.token = bus.listen(GameEvent::LANGUAGE_CHANGED, [&](rt::Event&) { calls.push_back("b"); });
     GameEvent e(GameEvent::LANGUAGE_CHANGED);
     bus.dispatchEvent(e);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    // A new registration in the same token replaces the first; ending an empty token does nothing.
+    a.token = bus.listen(GameEvent::LANGUAGE_CHANGED, [&](rt::Event&) { calls.push_back("a again"); });
+    never.token.reset();
+    bus.dispatchEvent(e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "b", "a again"}));
 }
 
 TEST_F(BusTest, ListenersAreThoseOfTheStartOfTheDispatch) {
     auto& bus = GameDispatcher::getInstance();
     Listener a, b, late;
     std::vector<std::string> calls;
-    bus.addEventListener(GameEvent::STEP_NEXT,
-                         [&](rt::Event&) {
-                             calls.push_back("a");
-                             bus.removeEventListener(GameEvent::STEP_NEXT, &b);
-                             bus.addEventListener(GameEvent::STEP_NEXT,
-                                                  [&](rt::Event&) { calls.push_back("late"); }, {&late});
-                         },
-                         {&a});
-    bus.addEventListener(GameEvent::STEP_NEXT, [&](rt::Event&) { calls.push_back("b"); }, {&b});
+    a.token = bus.listen(GameEvent::STEP_NEXT, [&](rt::Event&) {
+        calls.push_back("a");
+        b.token.reset();
+        late.token = bus.listen(GameEvent::STEP_NEXT, [&](rt::Event&) { calls.push_back("late"); });
+    });
+    b.token = bus.listen(GameEvent::STEP_NEXT, [&](rt::Event&) { calls.push_back("b"); });
     GameEvent first(GameEvent::STEP_NEXT);
     bus.dispatchEvent(first);
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
     calls.clear();
+    late.token.reset();  // only a's own listener is left, and it makes "late" afresh
     GameEvent second(GameEvent::STEP_NEXT);
     bus.dispatchEvent(second);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a", "late"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+    GameEvent third(GameEvent::STEP_NEXT);
+    bus.dispatchEvent(third);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "late"}));
 }
 
 TEST_F(BusTest, AListenerDestroyedDuringTheDispatchIsNeverCalled) {
@@ -120,25 +126,24 @@ TEST_F(BusTest, AListenerDestroyedDuringTheDispatchIsNeverCalled) {
     Listener a;
     auto b = std::make_unique<Listener>();
     bool bCalled = false;
-    bus.addEventListener(GameEvent::STEP_NEXT, [&](rt::Event&) { b.reset(); }, {&a});
-    bus.addEventListener(GameEvent::STEP_NEXT, [&](rt::Event&) { bCalled = true; }, {b.get()});
+    a.token = bus.listen(GameEvent::STEP_NEXT, [&](rt::Event&) { b.reset(); });
+    b->token = bus.listen(GameEvent::STEP_NEXT, [&](rt::Event&) { bCalled = true; });
     GameEvent e(GameEvent::STEP_NEXT);
     bus.dispatchEvent(e);
     EXPECT_FALSE(bCalled);
+    EXPECT_TRUE(bus.hasEventListener(GameEvent::STEP_NEXT));  // a's
 }
 
 TEST_F(BusTest, ABubblingSoundRequestStoppedByTheFirstListenerReachesNoLaterOne) {
     auto& bus = GameDispatcher::getInstance();
     Listener controller, later;
     bool laterCalled = false;
-    bus.addEventListener(GameSoundEvent::PLAY_SOUND,
-                         [&](rt::Event& e) {
-                             auto& s = static_cast<GameSoundEvent&>(e);
-                             if (s.bubbles()) s.stopImmediatePropagation();
-                             s.receivedSoundID = 2;
-                         },
-                         {&controller});
-    bus.addEventListener(GameSoundEvent::PLAY_SOUND, [&](rt::Event&) { laterCalled = true; }, {&later});
+    controller.token = bus.listen(GameSoundEvent::PLAY_SOUND, [&](rt::Event& e) {
+        auto& s = static_cast<GameSoundEvent&>(e);
+        if (s.bubbles()) s.stopImmediatePropagation();
+        s.receivedSoundID = 2;
+    });
+    later.token = bus.listen(GameSoundEvent::PLAY_SOUND, [&](rt::Event&) { laterCalled = true; });
     GameSoundEvent request(GameSoundEvent::PLAY_SOUND, "przycisk", "default", true);
     bus.dispatchEvent(request);
     EXPECT_EQ(request.receivedSoundID, 2);
@@ -158,15 +163,13 @@ TEST_F(BusTest, ANestedDispatchIsDeliveredInFullFirst) {
     auto& bus = GameDispatcher::getInstance();
     Listener a, b, c;
     std::vector<std::string> calls;
-    bus.addEventListener(GameEvent::STEP_NEXT,
-                         [&](rt::Event&) {
-                             calls.push_back("next:a");
-                             GameEvent inner(GameEvent::BLOCK_NAVIGATION);
-                             bus.dispatchEvent(inner);
-                         },
-                         {&a});
-    bus.addEventListener(GameEvent::STEP_NEXT, [&](rt::Event&) { calls.push_back("next:b"); }, {&b});
-    bus.addEventListener(GameEvent::BLOCK_NAVIGATION, [&](rt::Event&) { calls.push_back("block:c"); }, {&c});
+    a.token = bus.listen(GameEvent::STEP_NEXT, [&](rt::Event&) {
+        calls.push_back("next:a");
+        GameEvent inner(GameEvent::BLOCK_NAVIGATION);
+        bus.dispatchEvent(inner);
+    });
+    b.token = bus.listen(GameEvent::STEP_NEXT, [&](rt::Event&) { calls.push_back("next:b"); });
+    c.token = bus.listen(GameEvent::BLOCK_NAVIGATION, [&](rt::Event&) { calls.push_back("block:c"); });
     GameEvent e(GameEvent::STEP_NEXT);
     bus.dispatchEvent(e);
     EXPECT_EQ(calls, (std::vector<std::string>{"next:a", "block:c", "next:b"}));

@@ -136,7 +136,7 @@ TEST_F(FrameServicesTest, AnOwnerClearedByAnEarlierCallOfTheSameFrameLosesItsLat
 }
 
 struct Updatable : IFrameUpdatable {
-    Updatable(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    Updatable(std::string tag, std::vector<std::string>& into) : name(std::move(tag)), log(into) {}
     void frameUpdate() override {
         log.push_back(name);
         if (onUpdate) onUpdate();
@@ -401,9 +401,9 @@ struct Assets : IScreenController {
 TEST_F(FrameServicesTest, AssetHandOverHoldsTheScreenController) {
     Assets assets;
     auto& hand = ExternalClipController::getInstance();
-    EXPECT_EQ(hand.screenController, nullptr);
-    hand.screenController = &assets;
-    EXPECT_EQ(ExternalClipController::getInstance().screenController, &assets);
+    EXPECT_EQ(hand.screenController(), nullptr);
+    hand.setScreenController(&assets);
+    EXPECT_EQ(ExternalClipController::getInstance().screenController(), &assets);
 }
 
 }  // namespace

@@ -120,6 +120,8 @@ TEST_F(StarsTest, SavedProgressIsTakenOverWhereItFits) {
     EXPECT_FALSE(world.traced("STARS:"));
 }
 
+// A screen's saved part keeps the stars that fit its count: missing ones start not found, extra
+// digits are dropped, a character other than 0 or 1 counts as not found.
 TEST_F(StarsTest, SavedProgressThatDoesNotFitIsRepairedScreenByScreen) {
     struct Case {
         const char* stars;
@@ -127,20 +129,22 @@ TEST_F(StarsTest, SavedProgressThatDoesNotFitIsRepairedScreenByScreen) {
         int totalFound, totalToFind;
         std::vector<std::vector<int>> tables;
         int expectFound;
+        const char* saved;  // what the next save writes
     };
     const Case cases[] = {
         // Fewer parts than screens: the missing screens start empty.
-        {"11", "2", 2, 3, {{0, 0, 0}, {}, {0, 0}}, 0},
-        {"111:", "30", 3, 3, {{1, 1, 1}, {}, {0, 0}}, 3},
+        {"11", "2", 2, 3, {{1, 1, 0}, {}, {0, 0}}, 2, "110::00"},
+        {"111:", "30", 3, 3, {{1, 1, 1}, {}, {0, 0}}, 3, "111::00"},
         // More parts: the extra ones are dropped.
-        {"100::01:111:1", "10133", 9, 9, {{1, 0, 0}, {}, {0, 1}}, 2},
-        // Wrong shapes or characters per screen.
-        {"1111::01", "401", 5, 6, {{0, 0, 0}, {}, {0, 1}}, 1},
-        {"1a0:x:22", "999", 9, 9, {{0, 0, 0}, {}, {0, 0}}, 0},
-        {"010:1:11", "112", 3, 5, {{0, 1, 0}, {}, {1, 1}}, 3},
+        {"100::01:111:1", "10133", 9, 9, {{1, 0, 0}, {}, {0, 1}}, 2, "100::01"},
+        // Wrong lengths or characters per screen.
+        {"1111::01", "401", 5, 6, {{1, 1, 1}, {}, {0, 1}}, 4, "111::01"},
+        {"1:11:1", "121", 4, 6, {{1, 0, 0}, {}, {1, 0}}, 2, "100::10"},
+        {"1a0:x:22", "999", 9, 9, {{1, 0, 0}, {}, {0, 0}}, 1, "100::00"},
+        {"010:1:11", "112", 3, 5, {{0, 1, 0}, {}, {1, 1}}, 3, "010::11"},
         // Lying totals are recomputed.
-        {"111::11", "000", 0, 99, {{1, 1, 1}, {}, {1, 1}}, 5},
-        {"", "", -4, -4, {{0, 0, 0}, {}, {0, 0}}, 0},
+        {"111::11", "000", 0, 99, {{1, 1, 1}, {}, {1, 1}}, 5, "111::11"},
+        {"", "", -4, -4, {{0, 0, 0}, {}, {0, 0}}, 0, "000::00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stars);
@@ -162,10 +166,7 @@ TEST_F(StarsTest, SavedProgressThatDoesNotFitIsRepairedScreenByScreen) {
         EXPECT_EQ(perScreen, c.expectFound);
         // The next save writes the repaired shape.
         StarsParam::save();
-        auto text = std::get<std::string>(storage->persisted(kObject)->at("stars"));
-        ASSERT_EQ(text.size(), 7u);
-        EXPECT_EQ(text[3], ':');
-        EXPECT_EQ(text[4], ':');
+        EXPECT_EQ(std::get<std::string>(storage->persisted(kObject)->at("stars")), c.saved);
     }
     world.platform.storage = world.storage;
 }

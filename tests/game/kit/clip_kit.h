@@ -110,14 +110,12 @@ struct SoundRequest {
 // Stands in for the sound controller: records every request on the bus and answers play
 // requests with the variant numbers queued for their name (leaving the answer as it is when none
 // is queued).
-class FakeSound : public rt::Tracked {
+class FakeSound {
   public:
     FakeSound() {
         auto& bus = tovina::GameDispatcher::getInstance();
-        int slot = 0;
         for (const char* type : {tovina::GameSoundEvent::PLAY_SOUND, tovina::GameSoundEvent::STOP_SOUND})
-            bus.addEventListener(type, [this](rt::Event& e) { onRequest(e); },
-                                 {.owner = this, .slot = slot++});
+            subs_.add(bus.listen(type, [this](rt::Event& e) { onRequest(e); }));
     }
     void answer(const std::string& name, std::initializer_list<int> variants) {
         for (int v : variants) answers_[name].push_back(v);
@@ -135,6 +133,7 @@ class FakeSound : public rt::Tracked {
     std::vector<SoundRequest> requests;
 
   private:
+    rt::Subscriptions subs_;
     void onRequest(rt::Event& e) {
         auto& s = static_cast<tovina::GameSoundEvent&>(e);
         requests.push_back({s.type(), s.name, s.group, s.bubbles()});

@@ -569,10 +569,9 @@ TEST_F(ButtonTest, NestedButtonsDoNotTriggerTheButtonsAroundThem) {
         int innerTaps = 0, outerTaps = 0, innerEvents = 0;
         inner->onTapFunction = [&](CoreTapButton&) { ++innerTaps; };
         outer->onTapFunction = [&](CoreTapButton&) { ++outerTaps; };
-        holder->addEventListener(
-            GameButtonEvent::BUTTON_CLICKED,
-            [&](rt::Event& e) { innerEvents += static_cast<GameButtonEvent&>(e).button == inner.get(); },
-            {.owner = holder.get(), .slot = 1});
+        rt::Subscription clicks = holder->listen(GameButtonEvent::BUTTON_CLICKED, [&](rt::Event& e) {
+            innerEvents += static_cast<GameButtonEvent&>(e).button == inner.get();
+        });
         seen = {};
         put(outer);
 
@@ -583,7 +582,6 @@ TEST_F(ButtonTest, NestedButtonsDoNotTriggerTheButtonsAroundThem) {
         EXPECT_EQ(innerEvents, 1);   // the button event itself travels up
         release(115, 115);
         holder->removeChild(outer);
-        holder->removeEventListener(GameButtonEvent::BUTTON_CLICKED, holder.get(), 1);
     }
 }
 

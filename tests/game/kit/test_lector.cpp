@@ -301,14 +301,12 @@ TEST_F(LectorTest, SlotsKeepOnlyTheLatestClip) {
 TEST_F(LectorTest, TapAsksForTheNarrationAgain) {
     std::vector<std::pair<std::string, std::string>> requests;
     std::vector<bool> bubbling;
-    rt::Tracked owner;
-    GameDispatcher::getInstance().addEventListener(GameSoundEvent::PLAY_SOUND,
-                                                   [&](rt::Event& e) {
-                                                       auto& s = static_cast<GameSoundEvent&>(e);
-                                                       requests.emplace_back(s.name, s.group);
-                                                       bubbling.push_back(s.bubbles());
-                                                   },
-                                                   {.owner = &owner});
+    rt::Subscription heard =
+        GameDispatcher::getInstance().listen(GameSoundEvent::PLAY_SOUND, [&](rt::Event& e) {
+            auto& s = static_cast<GameSoundEvent&>(e);
+            requests.emplace_back(s.name, s.group);
+            bubbling.push_back(s.bubbles());
+        });
 
     auto clip = controller.getLectorClip();
     controller.initLectorClip(clip, "demo");

@@ -354,6 +354,29 @@ TEST_F(ParallaxTest, UpdatersSwitchTheControllerOnAndOff) {
     acc->removeUpdater(&a);
 }
 
+TEST_F(ParallaxTest, AnUpdaterDestroyedWithoutLeavingIsDroppedAndTheLastSwitchesTheControllerOff) {
+    make(true);
+    FakeUpdater stays;
+    auto gone = std::make_unique<FakeUpdater>();
+    acc->addUpdater(gone.get());
+    acc->addUpdater(&stays);
+    gone.reset();
+    EXPECT_EQ(acc->updatersCount(), 1);
+    feed(0.3, 30);
+    runtime.advance(500);
+    EXPECT_FALSE(stays.points.empty());
+    EXPECT_TRUE(acc->useAccelerometer());
+
+    auto last = std::make_unique<FakeUpdater>();
+    acc->removeUpdater(&stays);
+    acc->addUpdater(last.get());
+    last.reset();
+    runtime.advance(100);
+    EXPECT_FALSE(acc->useAccelerometer());
+    EXPECT_EQ(FrameTicker::getInstance().listenersCount(), 0);
+    EXPECT_FALSE(scripted->hasEventListener(rt::AccelerometerEvent::UPDATE));
+}
+
 TEST_F(ParallaxTest, AnUpdaterLeavingDuringItsUpdateStopsTheController) {
     make();
     struct Leaving : FakeUpdater {

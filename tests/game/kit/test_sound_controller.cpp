@@ -295,8 +295,7 @@ TEST_F(SoundTest, UnplayableRequestsKeepTheAnswerAtZero) {
 
 TEST_F(SoundTest, BubblingRequestsAreConsumed) {
     int later = 0;
-    rt::Tracked owner;
-    bus.addEventListener(GameSoundEvent::PLAY_SOUND, [&](rt::Event&) { ++later; }, {.owner = &owner});
+    rt::Subscription heard = bus.listen(GameSoundEvent::PLAY_SOUND, [&](rt::Event&) { ++later; });
     request("przycisk", "default", false);
     EXPECT_EQ(later, 1);
     request("przycisk", "default", true);

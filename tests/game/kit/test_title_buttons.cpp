@@ -14,17 +14,17 @@ using tovina::ExternalScreenEvent;
 using tovina::GameSoundEvent;
 
 // Every "showScreen" and sound request on the bus, in order.
-class Requests : public rt::Tracked {
+class Requests {
   public:
     Requests() {
-        int slot = 0;
         for (const char* type : {ExternalScreenEvent::SHOW_SCREEN, GameSoundEvent::PLAY_SOUND})
-            tovina::GameDispatcher::getInstance().addEventListener(type, [this](rt::Event& e) { record(e); },
-                                                                   {.owner = this, .slot = slot++});
+            subs_.add(
+                tovina::GameDispatcher::getInstance().listen(type, [this](rt::Event& e) { record(e); }));
     }
     std::vector<std::string> seen;
 
   private:
+    rt::Subscriptions subs_;
     void record(rt::Event& e) {
         std::string entry = e.type();
         if (auto* s = dynamic_cast<ExternalScreenEvent*>(&e)) entry += " " + std::to_string(s->screenID);

@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Games, MiniGameRandomInput,
                                                               Route{"credits", -1, nullptr, 3},
                                                               Route{"showcase", -1, nullptr, 4}),
                                             ::testing::Values(1u, 2u)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::to_string(std::get<1>(info.param));
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param).name) + "_" +
+                                    std::to_string(std::get<1>(param.param));
                          });
 
 }  // namespace

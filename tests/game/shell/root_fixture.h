@@ -115,6 +115,19 @@ inline std::string classMovie(const std::vector<std::string>& leaveOut = {}) {
     return s;
 }
 
+// A 200 by 220 splash card, as the pack's "preloader_android" movie.
+inline std::string splashMovie() {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<movie version="1" root="preloader_android">
+  <symbol name="preloader_android" kind="clip" frames="2">
+    <action frame="1" do="stop"/>
+    <place symbol="card" name="card"/>
+  </symbol>
+  <symbol name="card" kind="shape"><rect width="200" height="220" color="#F4E9D0"/></symbol>
+</movie>
+)";
+}
+
 struct WorldOptions {
     int width = 1024, height = 768;
     std::string language = "en";
@@ -123,6 +136,7 @@ struct WorldOptions {
     std::string assets;
     std::string classMovieText = classMovie();
     bool writeClassMovie = true;
+    bool writeSplash = true;
 };
 
 inline WorldOptions sized(int w, int h) {
@@ -163,6 +177,7 @@ class World {
         : options(std::move(o)), runtime(options.width, options.height, true) {
         if (options.assets.empty()) {
             if (options.writeClassMovie) scratch.write("assets/all_demo.tvm", options.classMovieText);
+            if (options.writeSplash) scratch.write("assets/preloader_android.tvm", splashMovie());
             root_dir = scratch.path().string();
         } else {
             root_dir = options.assets;

@@ -76,6 +76,31 @@ void expectAt(const rt::DisplayObject& o, rt::Point p, const std::string& what) 
     EXPECT_DOUBLE_EQ(o.y(), p.y) << what;
 }
 
+TEST_F(NavigationTest, ButtonsWearTheLibraryArtworkAndABareTouchSquareWithoutIt) {
+    // This library has no arrow and no index button: each is a touch square of the arrow's size.
+    makeBar();
+    for (const auto* button : {bar->nextButton().get(), bar->prevButton().get(), bar->thumbsButton().get()}) {
+        EXPECT_DOUBLE_EQ(button->width(), 96);
+        EXPECT_DOUBLE_EQ(button->height(), 96);
+    }
+    int missing = 0;
+    for (const auto& r : log.of("trace"))
+        missing += r.fields.value("msg", "").find("NavigationContainer: no NextBTN in the library") == 0;
+    EXPECT_GE(missing, 1);
+
+    // With the artwork in the library the button wears it.
+    std::string error;
+    auto art = rt::parseMovie(R"(<movie version="1"><symbol name="NextBTN" kind="shape">
+        <rect width="80" height="60" color="#5B3A1E"/></symbol></movie>)",
+                              "art.tvm", &error);
+    ASSERT_TRUE(art) << error;
+    space.add(std::move(*art), assets.str());
+    auto skin = NavigationContainer::nextBTNClass();
+    ASSERT_TRUE(skin);
+    EXPECT_DOUBLE_EQ(skin->width(), 80);
+    EXPECT_DOUBLE_EQ(skin->height(), 60);
+}
+
 TEST_F(NavigationTest, EachStateShowsItsButtonsAtTheirEndPoints) {
     struct Case {
         const char* what;

@@ -307,6 +307,18 @@ TEST_F(PackTest, TheClassMovieHoldsEveryScreenRootAndTheLibrarySymbols) {
     for (const char* name : {"LectorClip", "StarsBar", "TheStarButton", "CutsceneKurtyna", "TheCutsceneBlink",
                              "IntroSplash", "FPSEqualizer", "s2_banka_szczur", "s2_banka"})
         EXPECT_TRUE(space.hasClass(name)) << name;
+    // The artwork of the navigation bar and the index, at the sizes their code lays out.
+    struct Art {
+        const char* name;
+        double width, height;
+    };
+    for (const Art& a : {Art{"NextBTN", 96, 96}, Art{"ThumbsBTN", 96, 96}, Art{"MiniBTN", 60, 30},
+                         Art{"IndexMarker", 64, 64}, Art{"IndexStars", 80, 39}}) {
+        auto made = space.instantiate(a.name);
+        ASSERT_TRUE(made) << a.name;
+        EXPECT_NEAR(made->width(), a.width, 0.5) << a.name;
+        EXPECT_NEAR(made->height(), a.height, 0.5) << a.name;
+    }
     EXPECT_EQ(symbol("LectorClip").className, "LectorClip");
     EXPECT_GE(timeline("TheCutsceneBlink").totalFrames, 20);  // its frame 20 removes it
 
@@ -800,9 +812,9 @@ TEST_F(PackTest, EveryCatalogueButtonIsTappableOnItsOwn) {
             EXPECT_EQ(again->currentFrame(), 1);
         }
         // Every button row of the screen's table stood there.
-        const std::string root = kScreenClasses.at(slot);
+        const std::string screenClass = kScreenClasses.at(slot);
         for (const ClipRow* row : Catalogue::rows())
-            if (row->file.rfind("screen_", 0) == 0 && screenRootOf(*row) == root) {
+            if (row->file.rfind("screen_", 0) == 0 && screenRootOf(*row) == screenClass) {
                 EXPECT_TRUE(seen.count(row->className)) << row->className << " is not on screen " << slot;
             }
     });

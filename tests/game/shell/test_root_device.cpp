@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Jeśli podoba Ci się",
                                   "Tovina i Wirblan \nwersja skrócona, \nproszę oceń ją na 5 gwiazdek :)",
                                   {"Nie pytaj więcej", "Ocenię teraz", "Ocenię później"}}),
-    [](const auto& info) { return std::string(info.param.lang); });
+    [](const auto& param) { return std::string(param.param.lang); });
 
 TEST(RatePromptFlow, LanguageChangeGivesTheNextPromptNewTexts) {
     World w(inLanguage("en"));
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RateAnswers,
                          ::testing::Values(Answer{"never", 0, "1", false}, Answer{"now", 1, "1", false},
                                            Answer{"later", 2, std::nullopt, true},
                                            Answer{"cancel", -1, "1", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DialogRouting, CancellingOtherSheetsKeepsThePromptOnAndStaleResultsAreDropped) {
     World w;
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Values, StoredFlag,
                                            Stored{"zero", rt::StoredValue(std::string("0")), false},
                                            Stored{"other_text", rt::StoredValue(std::string("yes")), false},
                                            Stored{"a_number", rt::StoredValue(std::int64_t(1)), false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---- Orientation -----------------------------------------------------------------------------
 
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"GSE.muteGroup music", "GSE.muteGroup default", "GSE.muteGroup characters"},
                                {"GSE.unmuteGroup music", "GSE.unmuteGroup default"}},
                       MuteCase{"all_off", false, false, false, {"GSE.muteGroup characters"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Deactivation, NoticesBeforeTheIntroEndsOnlyCountAsTheFirstActivation) {
     World w;

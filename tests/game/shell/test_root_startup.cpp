@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"later notices change nothing",
                  {{100, "activate"}, {300, "resize"}, {500, "resize"}, {700, "activate"}, {1500, "resize"}},
                  300}),
-    [](const auto& info) {
-        std::string n = info.param.name;
+    [](const auto& param) {
+        std::string n = param.param.name;
         for (char& ch : n)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
@@ -190,6 +190,20 @@ TEST(Startup, UnloadableClassMovieIsTracedAndStartUpGoesOn) {
     ASSERT_TRUE(w.advanceUntil([&] { return w.traceLine("+ ANDROID INIT") != nullptr; }, 10000));
     ASSERT_NE(w.traceLine("CLASSES: cannot load assets/all_demo.tvm"), nullptr);
     for (auto& slot : GameModel::getInstance().screensList()) EXPECT_FALSE(static_cast<bool>(slot));
+}
+
+TEST(Startup, WithoutASplashMovieStartUpGoesOnAtOnceWithATraceLine) {
+    WorldOptions o;
+    o.writeSplash = false;
+    World w(o);
+    w.boot();
+    w.runtime.advance(1000);  // the wait ends: no splash to fade in, the classes load at once
+    EXPECT_FALSE(w.root->splash());
+    const Record* line = w.traceLine("SPLASH: ");
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(line->fields["msg"].get<std::string>().find("start-up goes on without it"), std::string::npos);
+    ASSERT_TRUE(w.advanceUntil([&] { return w.traceLine("+ ANDROID INIT") != nullptr; }, 10000));
+    EXPECT_TRUE(static_cast<bool>(GameModel::getInstance().screensList()[3]));
 }
 
 TEST(Startup, UnsupportedDeviceBuildsNothing) {

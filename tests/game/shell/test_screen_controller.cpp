@@ -865,9 +865,9 @@ TEST_F(ExtraAssetsTest, AReleaseWhileLoadingBuildsNothing) {
 
 TEST_F(ExtraAssetsTest, WithoutAQueueThereIsNoContent) {
     EXPECT_FALSE(controller->getExternalContent("kot"));
-    EXPECT_EQ(ExternalClipController::getInstance().screenController, controller.get());
+    EXPECT_EQ(ExternalClipController::getInstance().screenController(), controller.get());
     controller.reset();
-    EXPECT_FALSE(ExternalClipController::getInstance().screenController);
+    EXPECT_FALSE(ExternalClipController::getInstance().screenController());
     auto clip = rt::makeNamed<ExternalClip>("ex_kot");
     EXPECT_EQ(clip->numChildren(), 0);
     EXPECT_EQ(ExternalClip::assetName("ex_kot"), "kot");

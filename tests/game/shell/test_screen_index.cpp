@@ -41,9 +41,12 @@ namespace {
 
 using namespace tovina;
 
-// The index's buttons: 40 by 40 boxes; the two switches have two frames.
+// The index's buttons: 40 by 40 boxes; the two switches have two frames. The star strip: a gold
+// found star over a pale empty one; the marker a 64 by 64 box.
 constexpr const char* kMovie = R"(<?xml version="1.0" encoding="UTF-8"?>
 <movie version="1">
+  <symbol name="IndexStars" kind="shape"><rect width="40" height="39" color="#FFD21F"/><rect x="40" width="40" height="39" color="#FFFFFF" alpha="0.45"/></symbol>
+  <symbol name="IndexMarker" kind="shape"><ellipse width="64" height="64" color="#6B3E1E"/></symbol>
   <symbol name="Box" kind="shape"><rect width="40" height="40" color="#CC3333"/></symbol>
   <symbol name="MusicButton" class="TwoFrameButton" kind="clip" frames="2"><place symbol="Box" name="skin"/></symbol>
   <symbol name="LectorButton" class="TwoFrameButton" kind="clip" frames="2"><place symbol="Box" name="skin"/></symbol>

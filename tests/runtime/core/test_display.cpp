@@ -17,21 +17,20 @@ using rt::Shape;
 using rt::Sprite;
 
 // Records every notice of a set of objects as "name:type".
-class Notices : public rt::Tracked {
+class Notices {
   public:
     void watch(DisplayObject& o) {
         for (const char* t :
              {Event::ADDED, Event::REMOVED, Event::ADDED_TO_STAGE, Event::REMOVED_FROM_STAGE}) {
-            o.addEventListener(t,
-                               [this, &o](Event& e) {
-                                   // Only what happens to this object itself (not bubbled from below).
-                                   if (e.target() == &o) log.push_back(o.name() + ":" + e.type());
-                               },
-                               {.owner = this});
+            subs.add(o.listen(t, [this, &o](Event& e) {
+                // Only what happens to this object itself (not bubbled from below).
+                if (e.target() == &o) log.push_back(o.name() + ":" + e.type());
+            }));
         }
     }
     std::vector<std::string> take() { return std::exchange(log, {}); }
     std::vector<std::string> log;
+    rt::Subscriptions subs;
 };
 
 class Tree : public ::testing::Test {

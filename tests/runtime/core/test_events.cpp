@@ -14,53 +14,6 @@ using rt::EventDispatcher;
 using rt::EventPhase;
 using rt::ListenerOptions;
 
-struct Owner : rt::Tracked {};
-
-TEST(EventDispatch, ListenerRemovedMidDispatchStillCalledWhileOwnerLives) {
-    EventDispatcher d;
-    auto ownerB = std::make_unique<Owner>();
-    std::vector<std::string> calls;
-    d.addEventListener("x", [&](Event&) {
-        calls.push_back("a");
-        d.removeEventListener("x", ownerB.get());
-    });
-    d.addEventListener("x", [&](Event&) { calls.push_back("b"); }, {.owner = ownerB.get()});
-    Event e("x");
-    d.dispatchEvent(e);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
-    d.dispatchEvent(e);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "a"}));
-}
-
-TEST(EventDispatch, OwnerDestroyedMidDispatchIsNotCalled) {
-    EventDispatcher d;
-    auto ownerB = std::make_unique<Owner>();
-    std::vector<std::string> calls;
-    d.addEventListener("x", [&](Event&) {
-        calls.push_back("a");
-        ownerB.reset();
-    });
-    d.addEventListener("x", [&](Event&) { calls.push_back("b"); }, {.owner = ownerB.get()});
-    Event e("x");
-    d.dispatchEvent(e);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
-    EXPECT_TRUE(d.hasEventListener("x"));  // the anonymous one
-}
-
-TEST(EventDispatch, DeadOwnerNeverCalledAndNotCounted) {
-    EventDispatcher d;
-    int calls = 0;
-    {
-        Owner o;
-        d.addEventListener("x", [&](Event&) { ++calls; }, {.owner = &o});
-        EXPECT_TRUE(d.hasEventListener("x"));
-    }
-    EXPECT_FALSE(d.hasEventListener("x"));
-    Event e("x");
-    d.dispatchEvent(e);
-    EXPECT_EQ(calls, 0);
-}
-
 TEST(EventDispatch, ListenerAddedMidDispatchWaitsForNextDispatch) {
     EventDispatcher d;
     int late = 0;
@@ -81,33 +34,6 @@ TEST(EventDispatch, DispatcherDestroyedMidDispatchStops) {
     d->dispatchEvent(e);
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(after, 0);
-}
-
-TEST(EventDispatch, IdentityIsOwnerSlotAndCapture) {
-    EventDispatcher d;
-    Owner o;
-    int calls = 0;
-    auto fn = [&](Event&) { ++calls; };
-    auto id1 = d.addEventListener("x", fn, {.owner = &o});
-    auto id2 = d.addEventListener("x", fn, {.owner = &o});
-    EXPECT_EQ(id1, id2);
-    d.addEventListener("x", fn, {.owner = &o, .slot = 1});
-    d.addEventListener("x", fn);  // anonymous: each add is its own
-    d.addEventListener("x", fn);
-    Event e("x");
-    d.dispatchEvent(e);
-    EXPECT_EQ(calls, 4);
-
-    calls = 0;
-    d.removeEventListener("x", &o, 1);
-    d.removeEventListener("x", &o, 0, true);  // not registered with capture: nothing
-    d.dispatchEvent(e);
-    EXPECT_EQ(calls, 3);
-
-    calls = 0;
-    d.removeListenersOf(&o);
-    d.dispatchEvent(e);
-    EXPECT_EQ(calls, 2);
 }
 
 TEST(EventDispatch, RemoveByIdAndPriorityOrder) {
@@ -163,13 +89,11 @@ class Phases : public ::testing::Test, public rt::Tracked {
                                                                                                   : "b";
                                         log.push_back(o->name() + ":" + ph + (capture ? "C" : ""));
                                     },
-                                    {.owner = this, .slot = capture ? 1 : 0, .useCapture = capture});
+                                    {.useCapture = capture});
             }
         }
     }
 };
-
-struct PhaseOwner : rt::Tracked {};
 
 TEST_F(Phases, CaptureTargetBubble) {
     Event e("x", true);
@@ -185,26 +109,22 @@ TEST_F(Phases, NonBubblingEventHasCaptureAndTargetOnly) {
 }
 
 TEST_F(Phases, StopPropagationFinishesTheCurrentNodeOnly) {
-    PhaseOwner o;
-    mid->addEventListener("x", [](Event& e) { e.stopPropagation(); }, {.owner = &o, .useCapture = true});
-    mid->addEventListener("x", [&](Event&) { log.push_back("mid:cC2"); },
-                          {.owner = &o, .slot = 1, .useCapture = true});
+    mid->addEventListener("x", [](Event& e) { e.stopPropagation(); }, {.useCapture = true});
+    mid->addEventListener("x", [&](Event&) { log.push_back("mid:cC2"); }, {.useCapture = true});
     Event e("x", true);
     leaf->dispatchEvent(e);
     EXPECT_EQ(log, (std::vector<std::string>{"root:cC", "mid:cC", "mid:cC2"}));
 }
 
 TEST_F(Phases, StopImmediatePropagationSkipsTheRestOfTheNode) {
-    PhaseOwner o;
-    leaf->addEventListener("x", [](Event& e) { e.stopImmediatePropagation(); }, {.owner = &o, .priority = 1});
+    leaf->addEventListener("x", [](Event& e) { e.stopImmediatePropagation(); }, {.priority = 1});
     Event e("x", true);
     leaf->dispatchEvent(e);
     EXPECT_EQ(log, (std::vector<std::string>{"root:cC", "mid:cC"}));
 }
 
 TEST_F(Phases, StopDuringBubbleLeavesUpperAncestors) {
-    PhaseOwner o;
-    mid->addEventListener("x", [](Event& e) { e.stopPropagation(); }, {.owner = &o, .priority = -1});
+    mid->addEventListener("x", [](Event& e) { e.stopPropagation(); }, {.priority = -1});
     Event e("x", true);
     leaf->dispatchEvent(e);
     EXPECT_EQ(log, (std::vector<std::string>{"root:cC", "mid:cC", "leaf:t", "mid:b"}));
@@ -212,13 +132,10 @@ TEST_F(Phases, StopDuringBubbleLeavesUpperAncestors) {
 
 TEST_F(Phases, AncestorDestroyedDuringDispatchIsSkipped) {
     // The target holds itself; the chain above goes away in the target's listener.
-    PhaseOwner o;
-    leaf->addEventListener("x",
-                           [&](Event&) {
-                               root->removeChild(mid);
-                               mid.reset();
-                           },
-                           {.owner = &o});
+    leaf->addEventListener("x", [&](Event&) {
+        root->removeChild(mid);
+        mid.reset();
+    });
     Event e("x", true);
     leaf->dispatchEvent(e);
     EXPECT_EQ(log, (std::vector<std::string>{"root:cC", "mid:cC", "leaf:t", "root:b"}));
@@ -228,15 +145,14 @@ TEST(EventBroadcast, EnterFrameListenersRegisterWithTheRuntime) {
     rt::Runtime runtime(1024, 768);
     auto s = rt::make<rt::Sprite>();  // off the display: still receives frames
     int frames = 0;
-    Owner o;
-    s->addEventListener(Event::ENTER_FRAME, [&](Event&) { ++frames; }, {.owner = &o});
-    s->addEventListener(Event::ENTER_FRAME, [&](Event&) { ++frames; }, {.owner = &o, .slot = 1});
+    rt::Subscription first = s->listen(Event::ENTER_FRAME, [&](Event&) { ++frames; });
+    rt::Subscription second = s->listen(Event::ENTER_FRAME, [&](Event&) { ++frames; });
     runtime.stepFrame();
     EXPECT_EQ(frames, 2);
-    s->removeEventListener(Event::ENTER_FRAME, &o, 0);
+    first.reset();
     runtime.stepFrame();
     EXPECT_EQ(frames, 3);
-    s->removeListenersOf(&o);
+    second.reset();
     runtime.stepFrame();
     EXPECT_EQ(frames, 3);
     s->addEventListener(Event::ENTER_FRAME, [&](Event&) { ++frames; });

@@ -342,7 +342,7 @@ TEST_F(ChildrenTest, ChildBornWhileTheLoopAdvancesRunsFrameOneBeforeItsParentsSc
     });
     stage.addChild(parent);
     runtime.stepFrame();
-    EXPECT_EQ(log, (Log{"birth grand in kid x=0 stage=0 notice=0",  // inside kid's constructor: at once
+    EXPECT_EQ(log, (Log{"birth grand in kid x=0 stage=1 notice=1",  // once kid is on the stage, before it
                         "birth kid in parent x=12 stage=1 notice=1", "peek sees kid,peek,sibling",
                         "birth sibling in parent x=0 stage=1 notice=1", "parent 2, kid here"}));
     // Born this frame: the kid advances from the next one.
@@ -350,6 +350,62 @@ TEST_F(ChildrenTest, ChildBornWhileTheLoopAdvancesRunsFrameOneBeforeItsParentsSc
     EXPECT_EQ(k->currentFrame(), 1);
     runtime.stepFrame();
     EXPECT_EQ(k->currentFrame(), 2);
+}
+
+// Reports, in its frame-1 script, the chain of its ancestors.
+struct Deep : rt::MovieClip {
+    bool sawStageNotice = false;
+    Deep() {
+        addEventListener(rt::Event::ADDED_TO_STAGE, [this](rt::Event&) { sawStageNotice = true; });
+        addFrameScript(1, [this] {
+            std::string chain;
+            for (auto* p = parent(); p; p = p->parent())
+                chain += "/" + (p->name().empty() ? "stage" : p->name());
+            if (g_log) g_log->push_back(name() + chain + (sawStageNotice ? " notice" : ""));
+        });
+    }
+};
+
+TEST_F(ChildrenTest, ChildrenOfAPlacedChildRunFrameOneOnceItHasBeenAddedDeepestFirst) {
+    // A layer placed on frame 2 holds a tap clip that holds an inner one, all on their frame 1
+    // (the catalogue nests tap clips inside layer clips).
+    auto tapTl = timeline(2);
+    tapTl->placements = {placement("Deep", "inner", 1, 2)};
+    factory.define<Deep>("Tap", tapTl);
+    auto layerTl = timeline(2);
+    layerTl->placements = {placement("Tap", "tap", 1, 2)};
+    factory.define<Deep>("Layer", layerTl);
+    factory.define<Deep>("Deep");
+    struct Case {
+        const char* what;
+        bool onStage;  // the loop places the layer; else a go-to from code does
+        Log expected;
+    };
+    const Case cases[] = {
+        {"played on, on the stage",
+         true,
+         {"inner/tap/layer/parent/stage notice", "tap/layer/parent/stage notice", "layer/parent/stage notice",
+          "parent 2"}},
+        {"go-to from code, off the stage",
+         false,
+         {"inner/tap/layer/parent", "tap/layer/parent", "layer/parent", "parent 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        auto tl = timeline(3);
+        tl->placements = {placement("Layer", "layer", 2, 3)};
+        auto parent = makeClip(tl, &factory, "parent",
+                               [&](rt::MovieClip& clip) { logFrames(clip, log, "parent ", {2}); });
+        if (c.onStage) {
+            stage.addChild(parent);
+            runtime.stepFrame();
+            stage.removeChild(parent.get());
+        } else {
+            parent->gotoAndStop(2);
+        }
+        EXPECT_EQ(log, c.expected);
+    }
 }
 
 TEST_F(ChildrenTest, GoToFromCodeBuildsTheFrameAndRunsBirthsBeforeReturning) {

@@ -24,7 +24,7 @@ std::shared_ptr<Sprite> box(const std::string& name, double x, double y, double 
 }
 
 // Stage with  panel(0,0 200x200) > { left(10,10 50x50), right(100,10 50x50) }  and "other" at 300.
-class Input : public ::testing::Test, public rt::Tracked {
+class Input : public ::testing::Test {
   protected:
     rt::Runtime runtime{1024, 768};
     rt::Stage& stage = runtime.stage();
@@ -33,6 +33,7 @@ class Input : public ::testing::Test, public rt::Tracked {
     std::shared_ptr<Sprite> right = box("right", 100, 10, 50, 50);
     std::shared_ptr<Sprite> other = box("other", 300, 0, 100, 100);
     std::vector<std::string> log;
+    rt::Subscriptions subs;
 
     void SetUp() override {
         panel->addChild(left);
@@ -45,15 +46,12 @@ class Input : public ::testing::Test, public rt::Tracked {
         for (rt::DisplayObject* o : std::initializer_list<rt::DisplayObject*>{&stage, panel.get(), left.get(),
                                                                               right.get(), other.get()}) {
             for (const char* t : types) {
-                o->addEventListener(
-                    t,
-                    [this, o](Event& e) {
-                        auto& m = static_cast<MouseEvent&>(e);
-                        std::string who = o == &stage ? "stage" : o->name();
-                        log.push_back(who + ":" + e.type() +
-                                      (m.touchPointID ? "#" + std::to_string(m.touchPointID) : ""));
-                    },
-                    {.owner = this});
+                subs.add(o->listen(t, [this, o](Event& e) {
+                    auto& m = static_cast<MouseEvent&>(e);
+                    std::string who = o == &stage ? "stage" : o->name();
+                    log.push_back(who + ":" + e.type() +
+                                  (m.touchPointID ? "#" + std::to_string(m.touchPointID) : ""));
+                }));
             }
         }
     }

@@ -37,6 +37,7 @@ TEST(Subscription, ResetOrDestructionEndsTheListenerAndASecondTokenReplacesTheFi
         Subscription b = d.listen("x", [&](Event&) { log.push_back("b"); });
         d.dispatchEvent(e);
     }
+    EXPECT_FALSE(d.hasEventListener("x")) << "a destroyed token's listener is not counted";
     d.dispatchEvent(e);
     EXPECT_EQ(log, (Log{"a", "b"}));
 

@@ -300,9 +300,10 @@ TEST_P(MalformedMovie, NamesFileAndLineAndLoadsNothing) {
     EXPECT_FALSE(space.hasClass("Good"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MalformedMovie, ::testing::ValuesIn(kBad), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Table, MalformedMovie, ::testing::ValuesIn(kBad), [](const auto& param) {
     std::string n;
-    for (char ch : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    for (char ch : std::string(param.param.what))
+        n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return n;
 });
 

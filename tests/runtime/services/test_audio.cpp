@@ -194,8 +194,8 @@ TEST_P(BothBackends, ASoundDroppedBeforeItsLoadIsForgotten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, BothBackends, ::testing::Values(Backend::Recording, Backend::Mixer),
-                         [](const auto& info) {
-                             return info.param == Backend::Recording ? "Recording" : "Mixer";
+                         [](const auto& param) {
+                             return param.param == Backend::Recording ? "Recording" : "Mixer";
                          });
 
 // The recording backend ends channels on the runtime clock.

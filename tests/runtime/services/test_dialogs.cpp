@@ -100,7 +100,7 @@ TEST_P(DialogsTest, DroppedDialogsDeliverNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DialogsTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Sheets" : "Recording"; });
+                         [](const auto& param) { return param.param ? "Sheets" : "Recording"; });
 
 class SheetTest : public ServicesTest {
   protected:

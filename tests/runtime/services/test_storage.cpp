@@ -5,6 +5,7 @@
 
 #include "helpers.h"
 #include "runtime/services/storage.h"
+#include "support/fifo_watchdog.h"
 
 using namespace svc_test;
 using rt::StoredValue;
@@ -156,10 +157,108 @@ TEST_F(StorageTest, FolderInPlaceOfFileReadsAsEmptyAndFlushFails) {
     EXPECT_EQ(so->getString("a"), "1");  // the values in memory stay
 }
 
-TEST_F(StorageTest, ValuesOfOtherTypesAreSkipped) {
-    writeBytes(fileOf("obj"), R"({"name":"obj","path":"/","data":{"s":"t","i":-4,"u":18446744073709551615,
-        "f":1.5,"b":true,"n":null,"o":{"x":1},"a":[1]}})");
-    EXPECT_EQ(reopen("obj"), (rt::SharedData{{"s", std::string("t")}, {"i", std::int64_t{-4}}}));
+// A FIFO (or another non-regular file) where the object's file or its temporary file should be
+// never blocks: the object reads as empty and the next flush writes a good file in its place.
+TEST_F(StorageTest, FifoInPlaceOfFileNeverBlocks) {
+    auto file = fileOf("obj");
+    std::shared_ptr<rt::SharedObject> so;
+    {
+        test_support::FifoWatchdog fifo(file.string());
+        ASSERT_TRUE(fifo.made());
+        so = rt::makeFileStorage(dir.str())->getLocal("obj");
+        EXPECT_FALSE(fifo.stop()) << "the open waited in the FIFO";
+    }
+    EXPECT_TRUE(so->keys().empty());
+    EXPECT_EQ(log.of("trace").size(), 1u);
+    so->set("a", std::string("1"));
+    EXPECT_TRUE(so->flush());
+    EXPECT_EQ(reopen("obj"), (rt::SharedData{{"a", std::string("1")}}));
+
+    test_support::FifoWatchdog fifo(file.string() + ".tmp");
+    ASSERT_TRUE(fifo.made());
+    so->set("a", std::string("2"));
+    EXPECT_TRUE(so->flush());
+    EXPECT_FALSE(fifo.stop()) << "the flush waited in the FIFO";
+    EXPECT_EQ(reopen("obj"), (rt::SharedData{{"a", std::string("2")}}));
+}
+
+// Values this storage cannot hand out stay in the file through later saves; a value set under
+// the same key replaces them, clear() drops them.
+TEST_F(StorageTest, ValuesOfOtherTypesAreKeptThroughSaves) {
+    const std::string others =
+        R"("u":18446744073709551615,"f":1.5,"b":true,"n":null,"o":{"x":[1,"y"]},"a":[1])";
+    writeBytes(fileOf("obj"), R"({"name":"obj","path":"/","data":{"s":"t","i":-4,)" + others + "}}");
+    auto so = rt::makeFileStorage(dir.str())->getLocal("obj");
+    EXPECT_EQ(so->keys(), (std::vector<std::string>{"i", "s"}));
+    EXPECT_FALSE(so->has("f"));
+    EXPECT_EQ(log.of("trace").size(), 1u);
+    so->set("s", std::string("new"));
+    ASSERT_TRUE(so->flush());
+    auto written = nlohmann::json::parse(readBytes(fileOf("obj")));
+    EXPECT_EQ(written["data"], nlohmann::json::parse(R"({"s":"new","i":-4,)" + others + "}"));
+
+    so->set("f", std::int64_t{2});
+    so->remove("b");
+    ASSERT_TRUE(so->flush());
+    written = nlohmann::json::parse(readBytes(fileOf("obj")));
+    EXPECT_EQ(written["data"]["f"], 2);
+    EXPECT_FALSE(written["data"].contains("b"));
+    EXPECT_EQ(written["data"]["o"], nlohmann::json::parse(R"({"x":[1,"y"]})"));
+
+    so->clear();
+    ASSERT_TRUE(so->flush());
+    EXPECT_EQ(nlohmann::json::parse(readBytes(fileOf("obj")))["data"], nlohmann::json::object());
+}
+
+// A file that cannot be used is moved aside before anything can overwrite it: <file>.1.corrupt is
+// the newest copy, .2 and .3 the older ones; older copies are dropped.
+TEST_F(StorageTest, CorruptFilesAreKeptAsideTheLastThree) {
+    auto file = fileOf("obj");
+    auto aside = [&](int i) { return fs::path(file.string() + "." + std::to_string(i) + ".corrupt"); };
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::string bad = "{broken " + std::to_string(round);
+        writeBytes(file, bad);
+        log.records.clear();
+        auto so = rt::makeFileStorage(dir.str())->getLocal("obj");
+        EXPECT_TRUE(so->keys().empty());
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(readBytes(aside(1)), bad);
+        ASSERT_EQ(log.of("trace").size(), 1u);
+        EXPECT_THAT(log.of("trace")[0].fields["msg"].get<std::string>(),
+                    ::testing::HasSubstr("kept as " + aside(1).filename().string()));
+        so->set("a", std::string("x"));
+        ASSERT_TRUE(so->flush());
+        EXPECT_EQ(readBytes(aside(1)), bad);
+    }
+    EXPECT_EQ(readBytes(aside(2)), "{broken 4");
+    EXPECT_EQ(readBytes(aside(3)), "{broken 3");
+    EXPECT_FALSE(fs::exists(aside(4)));
+    // Another object's file is kept too; a good file stays where it is.
+    writeBytes(file, rt::encodeSharedObject("other", "/", {{"a", std::string("1")}}));
+    EXPECT_TRUE(reopen("obj").empty());
+    EXPECT_THAT(readBytes(aside(1)), ::testing::HasSubstr("\"other\""));
+    save("obj", {{"a", std::string("good")}});
+    EXPECT_EQ(reopen("obj"), (rt::SharedData{{"a", std::string("good")}}));
+    EXPECT_TRUE(fs::exists(file));
+}
+
+// Temporary files that a killed save left behind are removed when the storage starts; nothing
+// else in the folder is touched.
+TEST_F(StorageTest, StaleTemporaryFilesAreRemovedAtStart) {
+    auto kept = save("kept", {{"v", std::string("old")}});
+    writeBytes(kept.string() + ".tmp", "{half a fi");
+    writeBytes(fileOf("never saved").string() + ".tmp", "");
+    writeBytes(dir.path() / "notes.txt.tmp", "not ours");
+    writeBytes(dir.path() / "notes.txt", "not ours");
+    log.records.clear();
+    auto storage = rt::makeFileStorage(dir.str());
+    EXPECT_FALSE(fs::exists(kept.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(fileOf("never saved").string() + ".tmp"));
+    EXPECT_TRUE(fs::exists(dir.path() / "notes.txt.tmp"));
+    EXPECT_TRUE(fs::exists(dir.path() / "notes.txt"));
+    EXPECT_EQ(log.of("trace").size(), 2u);
+    EXPECT_EQ(storage->getLocal("kept")->getString("v"), "old");
 }
 
 TEST_F(StorageTest, FlushCreatesTheFolderAndFailsWhereItCannot) {

@@ -10,11 +10,6 @@ namespace tovina {
 
 LectorController::LectorController(GameDispatcher&, GameModel&) { LectorClip::registerClasses(); }
 
-LectorController::~LectorController() {
-    if (auto* r = rt::Runtime::currentOrNull())
-        for (auto id : _tmpClipTimeout) r->clearTimeout(id);
-}
-
 std::shared_ptr<LectorClipCore>* LectorController::slot(const std::string& target) {
     if (target == SCREEN) return &_screenClip;
     if (target == CUTSCENE) return &_cutsceneClip;
@@ -49,14 +44,10 @@ void LectorController::initLectorClip(const std::shared_ptr<LectorClipCore>& cli
     clip->currentLectorName = lectorName;
     clip->moveToFrame("s" + lectorName + suffix);
     _tmpClip = clip;
-    auto& runtime = rt::Runtime::current();
-    auto id = std::make_shared<rt::TimerId>(0);
-    *id = runtime.setTimeout(CACHE_DELAY, [this, id] { onCacheTimeout(*id); });
-    _tmpClipTimeout.push_back(*id);
+    rt::Runtime::current().setTimeout(CACHE_DELAY, _cacheTimers.bind([this] { onCacheTimeout(); }));
 }
 
-void LectorController::onCacheTimeout(rt::TimerId id) {
-    std::erase(_tmpClipTimeout, id);
+void LectorController::onCacheTimeout() {
     auto clip = _tmpClip.lock();
     if (!clip) return;
     if (!clip->disposed() && clip->text && clip->matrix) clip->text->cacheAsBitmap(*clip->matrix);
@@ -65,9 +56,7 @@ void LectorController::onCacheTimeout(rt::TimerId id) {
 
 void LectorController::dropPending() {
     _tmpClip.reset();
-    if (auto* r = rt::Runtime::currentOrNull())
-        for (auto id : _tmpClipTimeout) r->clearTimeout(id);
-    _tmpClipTimeout.clear();
+    _cacheTimers.cancelCalls();
 }
 
 void LectorController::playClip() {

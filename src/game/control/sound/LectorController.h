@@ -26,7 +26,7 @@ class LectorController {
 
     // Keeps neither the bus nor the model.
     LectorController(GameDispatcher& dispatcher, GameModel& model);
-    ~LectorController();
+    ~LectorController() = default;
     LectorController(const LectorController&) = delete;
     LectorController& operator=(const LectorController&) = delete;
 
@@ -45,13 +45,13 @@ class LectorController {
 
   private:
     std::shared_ptr<LectorClipCore>* slot(const std::string& target);
-    void onCacheTimeout(rt::TimerId id);
+    void onCacheTimeout();
     void dropPending();
 
     std::shared_ptr<LectorClipCore> _screenClip;
     std::shared_ptr<LectorClipCore> _cutsceneClip;
     std::weak_ptr<LectorClipCore> _tmpClip;
-    std::vector<rt::TimerId> _tmpClipTimeout;  // every caching timer still pending
+    rt::Subscriptions _cacheTimers;  // every caching timer still pending
 };
 
 }  // namespace tovina

@@ -16,17 +16,11 @@ std::string orDefault(const std::string& group) { return group.empty() ? SoundCo
 
 }  // namespace
 
-SoundController::SoundController(GameDispatcher& dispatcher, GameModel& model)
-    : _dispatcher(&dispatcher), _dispatcherLife(dispatcher.lifeToken()), _model(model) {
-    rt::ListenerOptions opts;
-    opts.owner = this;
+SoundController::SoundController(GameDispatcher& dispatcher, GameModel& model) : _model(model) {
     auto on = [&](const char* type, void (SoundController::*handler)(GameSoundEvent&)) {
-        dispatcher.addEventListener(
-            type,
-            [this, handler](rt::Event& e) {
-                if (auto* s = dynamic_cast<GameSoundEvent*>(&e)) (this->*handler)(*s);
-            },
-            opts);
+        _bus.add(dispatcher.listen(type, [this, handler](rt::Event& e) {
+            if (auto* s = dynamic_cast<GameSoundEvent*>(&e)) (this->*handler)(*s);
+        }));
     };
     on(GameSoundEvent::PLAY_SOUND, &SoundController::onPlaySound);
     on(GameSoundEvent::STOP_SOUND, &SoundController::onStopSound);
@@ -36,15 +30,15 @@ SoundController::SoundController(GameDispatcher& dispatcher, GameModel& model)
 }
 
 SoundController::~SoundController() {
-    if (!_dispatcherLife.expired()) _dispatcher->removeListenersOf(this);
+    // The sounds it started stop with it.
     auto all = std::move(_soundsPlaying);
     _soundsPlaying.clear();
     for (auto& el : all) el->destroy();
 }
 
 bool SoundController::isCharacterRequest(const std::string& group) {
-    static const char* const kGroups[] = {"tovina", "mis", "zolw", "kot", "skowyt", "demo"};
-    return std::any_of(std::begin(kGroups), std::end(kGroups), [&](const char* g) { return group == g; });
+    return group == DEMO_NARRATOR ||
+           std::find(CHARACTER_GROUPS.begin(), CHARACTER_GROUPS.end(), group) != CHARACTER_GROUPS.end();
 }
 
 // ---- bus requests ----------------------------------------------------------------------------

@@ -34,6 +34,10 @@ class SoundController : public rt::Tracked {
     static constexpr const char* LECTOR = "lector";
     static constexpr const char* FEEDBACKS = "feedbacks";
     static constexpr const char* CHARACTERS = "characters";  // the group class of the characters
+    // The story characters' sound groups (stopped when a screen freezes or a cutscene comes in),
+    // and the demo narrator's, which ducks the characters too.
+    static inline const std::vector<std::string> CHARACTER_GROUPS{"tovina", "mis", "zolw", "kot", "skowyt"};
+    static constexpr const char* DEMO_NARRATOR = "demo";
     static constexpr double DUCK_FACTOR = 0.33;
 
     // Subscribes to the five request types on the bus.
@@ -82,8 +86,7 @@ class SoundController : public rt::Tracked {
     void playLectorClip();
     void stopLectorClip();
 
-    GameDispatcher* _dispatcher;
-    std::weak_ptr<const int> _dispatcherLife;
+    rt::Subscriptions _bus;
     GameModel& _model;
     std::vector<SoundElement::Ptr> _soundsPlaying;
 };

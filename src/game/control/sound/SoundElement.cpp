@@ -21,10 +21,7 @@ SoundElement::ClassState& SoundElement::classState() { return AppContext::curren
 
 SoundElement::SoundElement(bool autoplay_) : autoplay(autoplay_) {}
 
-SoundElement::~SoundElement() {
-    if (sound) sound->onLoaded = nullptr;
-    if (channel) channel->onComplete = nullptr;
-}
+SoundElement::~SoundElement() = default;
 
 void SoundElement::load(const std::shared_ptr<SoundVO>& vo) {
     if (destroyed_ || !vo) return;

@@ -4,34 +4,20 @@
 
 namespace tovina {
 
-namespace {
-constexpr int kSlotDown = 131;
-constexpr int kSlotUp = 132;
-constexpr int kSlotRollOut = 133;
-}  // namespace
-
 ClickAndHold::ClickAndHold() { autoplay = false; }
 
 void ClickAndHold::listenForPress(bool on) {
-    if (!downType_.empty()) removeEventListener(downType_, this, kSlotDown);
-    downType_.clear();
+    press_.reset();
     if (!on || destroyed()) return;
-    downType_ = InteractiveParams::classState().DOWN;
-    addEventListener(downType_, [this](rt::Event& e) { onTouchBegin(e); },
-                     {.owner = this, .slot = kSlotDown});
+    press_ = listen(InteractiveParams::classState().DOWN, [this](rt::Event& e) { onTouchBegin(e); });
 }
 
 void ClickAndHold::listenForEnd(bool on) {
-    if (!upType_.empty()) removeEventListener(upType_, this, kSlotUp);
-    if (!rollOutType_.empty()) removeEventListener(rollOutType_, this, kSlotRollOut);
-    upType_.clear();
-    rollOutType_.clear();
+    end_.clear();
     if (!on || destroyed()) return;
-    upType_ = InteractiveParams::classState().UP;
-    rollOutType_ = InteractiveParams::classState().ROLL_OUT;
-    addEventListener(upType_, [this](rt::Event& e) { onTouchEnd(e); }, {.owner = this, .slot = kSlotUp});
-    addEventListener(rollOutType_, [this](rt::Event& e) { onTouchEnd(e); },
-                     {.owner = this, .slot = kSlotRollOut});
+    const auto& names = InteractiveParams::classState();
+    end_.add(listen(names.UP, [this](rt::Event& e) { onTouchEnd(e); }));
+    end_.add(listen(names.ROLL_OUT, [this](rt::Event& e) { onTouchEnd(e); }));
 }
 
 void ClickAndHold::call(const Callback& cb) {

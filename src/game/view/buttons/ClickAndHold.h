@@ -37,7 +37,8 @@ class ClickAndHold : public CoreButton {
     void listenForPress(bool on);
     void listenForEnd(bool on);
     void call(const Callback& cb);
-    std::string downType_, upType_, rollOutType_;
+    rt::Subscription press_;
+    rt::Subscriptions end_;  // release and roll-out, while held
 };
 
 }  // namespace tovina

@@ -5,11 +5,6 @@
 
 namespace tovina {
 
-namespace {
-constexpr int kSlotDown = 121;
-constexpr int kSlotUp = 122;
-}  // namespace
-
 CoreTapButton::CoreTapButton() {
     rt::MovieClip::stop();
     autoplay = false;
@@ -29,18 +24,12 @@ void CoreTapButton::setEnabled(bool value) {
 void CoreTapButton::addEvents() {
     if (destroyed()) return;
     removeEvents();
-    downType_ = InteractiveParams::classState().DOWN;
-    upType_ = InteractiveParams::classState().UP;
-    addEventListener(downType_, [this](rt::Event& e) { onTap(e); }, {.owner = this, .slot = kSlotDown});
-    addEventListener(upType_, [this](rt::Event& e) { onUp(e); }, {.owner = this, .slot = kSlotUp});
+    const auto& names = InteractiveParams::classState();
+    input_.add(listen(names.DOWN, [this](rt::Event& e) { onTap(e); }));
+    input_.add(listen(names.UP, [this](rt::Event& e) { onUp(e); }));
 }
 
-void CoreTapButton::removeEvents() {
-    if (!downType_.empty()) removeEventListener(downType_, this, kSlotDown);
-    if (!upType_.empty()) removeEventListener(upType_, this, kSlotUp);
-    downType_.clear();
-    upType_.clear();
-}
+void CoreTapButton::removeEvents() { input_.clear(); }
 
 void CoreTapButton::onAddedToStage(rt::Event& e) {
     CoreButton::onAddedToStage(e);

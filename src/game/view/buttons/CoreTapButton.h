@@ -40,7 +40,7 @@ class CoreTapButton : public CoreButton, public IDisposable {
 
   private:
     void handle(rt::Event& e, const Callback& callback);
-    std::string downType_, upType_;  // the event names listened to
+    rt::Subscriptions input_;  // press and release, while input is on
 };
 
 }  // namespace tovina

@@ -35,8 +35,6 @@ const char* const Cutscene::INSECTS_NAMES[Cutscene::INSECTS_COUNT] = {
     "15_skorpion", "16_ryjek",     "17_wazka",    "18_komar",  "19_osa",   "20_chrabaszcz", "21_salamandra"};
 
 namespace {
-// Listener slots of the cutscene.
-enum Slot { PRESS = 1, LANG_CHANGED };
 
 rt::ClassSpace* loaderSpace(const GameModel& model) {
     return model.loaderContext ? model.loaderContext->classSpace : nullptr;
@@ -52,10 +50,7 @@ Cutscene::Cutscene(GameDispatcher& bus) : _bus(&bus), _model(&GameModel::getInst
     TheCutsceneBlink::registerClass();
 }
 
-Cutscene::~Cutscene() {
-    if (auto acc = _acc.lock()) acc->removeUpdater(this);
-    if (_insect) _insect->dispose();
-}
+Cutscene::~Cutscene() = default;
 
 // ---- opening -----------------------------------------------------------------------------------
 
@@ -64,7 +59,7 @@ void Cutscene::init(int dir) {
         rt::trace("Cutscene.init :: the cutscene was still open; emptied first");
         dispose();
     }
-    ++_epoch;
+    _run.clear();
     const auto& config = _model->config;
     _recordIndex = config ? config->screenIndex() : 0;
     if (dir == PREV) --_recordIndex;
@@ -78,8 +73,7 @@ void Cutscene::init(int dir) {
         _vo = std::make_shared<CutsceneVO>();
     }
 
-    _bus->addEventListener(GameEvent::LANGUAGE_CHANGED, [this](rt::Event&) { langChanged(); },
-                           {.owner = this, .slot = LANG_CHANGED});
+    _run.add(_bus->listen(GameEvent::LANGUAGE_CHANGED, [this](rt::Event&) { langChanged(); }));
     direction = dir;
     _state = State::Opening;
 
@@ -135,14 +129,14 @@ void Cutscene::pictureLoaded() {
     addChildAt(_picture, 0);
     _perspective = std::make_unique<PerspectiveObject>();
     _perspective->init(_picture, 1);
-    nextFrame(&Cutscene::tweenIn);
+    FrameController::getInstance().nextFrame(_run, [this] { tweenIn(); });
 }
 
 void Cutscene::pictureFailed(const std::string& error) {
     if (_state != State::Opening) return;
     rt::trace("Cutscene :: picture of cutscene " + std::to_string(_recordIndex) + " not loaded (" + error +
               "); it slides in without it");
-    nextFrame(&Cutscene::tweenIn);
+    FrameController::getInstance().nextFrame(_run, [this] { tweenIn(); });
 }
 
 void Cutscene::tweenIn() {
@@ -183,9 +177,9 @@ void Cutscene::tweenInComplete() {
     }
     rt::Tweens::instance().killTweensOf(this);
 
-    const unsigned epoch = _epoch;
+    const auto run = _run.guard();
     dispatchNotice(GameEvent::CUTSCENE_READY);
-    if (epoch != _epoch || _state != State::Shown) return;  // emptied or left by a listener
+    if (run.expired() || _state != State::Shown) return;  // emptied or left by a listener
 
     if (_model->soundController && !_vo->musicName.empty())
         _model->soundController->playSound(_vo->musicName, false, SoundController::MUSIC);
@@ -193,8 +187,7 @@ void Cutscene::tweenInComplete() {
         _lectorTimer.cancel();
         _lectorTimer.start(NARRATION_DELAY, [this] { sendSound(_vo->lectorName, SoundController::LECTOR); });
     }
-    _pressType = InteractiveParams::classState().DOWN;
-    addEventListener(_pressType, [this](rt::Event& e) { onPress(e); }, {.owner = this, .slot = PRESS});
+    _onPress = listen(InteractiveParams::classState().DOWN, [this](rt::Event& e) { onPress(e); });
 }
 
 void Cutscene::onPress(rt::Event& e) {
@@ -227,18 +220,15 @@ void Cutscene::hide() {
     _insectStartPending = false;
     registerParallax(false);
     _lectorTimer.cancel();
-    removeEventListener(_pressType, this, PRESS);
+    _onPress.reset();
     if (!_insect) {
         handsStep();
         return;
     }
-    std::weak_ptr<Cutscene> weak = std::static_pointer_cast<Cutscene>(shared_from_this());
-    const unsigned epoch = _epoch;
     auto insect = _insect;
-    insect->hide([weak, epoch] {
-        auto self = weak.lock();
-        if (self && self->_epoch == epoch && self->_state == State::Leaving) self->handsStep();
-    });
+    insect->hide(_run.bind([this] {
+        if (_state == State::Leaving) handsStep();
+    }));
 }
 
 void Cutscene::handsStep() {
@@ -402,7 +392,7 @@ void Cutscene::removeLectorClip() {
 // ---- disposal ----------------------------------------------------------------------------------
 
 void Cutscene::dispose() {
-    ++_epoch;
+    _run.clear();
     _lectorTimer.cancel();
     if (_picture) {
         if (_picture->parent() == this) removeChild(_picture);
@@ -434,9 +424,8 @@ void Cutscene::dispose() {
         _pictureLoader.reset();
     }
     removeLectorClip();
-    _bus->removeEventListener(GameEvent::LANGUAGE_CHANGED, this, LANG_CHANGED);
     // A reused cutscene takes presses again only once it has slid in.
-    if (!_pressType.empty()) removeEventListener(_pressType, this, PRESS);
+    _onPress.reset();
     registerParallax(false);
     _frozen = false;
     _parallaxAtFreeze = false;
@@ -456,21 +445,10 @@ void Cutscene::sendSound(const std::string& name, const std::string& group) {
     _bus->dispatchEvent(event);
 }
 
-void Cutscene::nextFrame(void (Cutscene::*fn)()) {
-    std::weak_ptr<Cutscene> weak = std::static_pointer_cast<Cutscene>(shared_from_this());
-    const unsigned epoch = _epoch;
-    FrameController::getInstance().addNextFrameFunction([weak, epoch, fn] {
-        auto self = weak.lock();
-        if (self && self->_epoch == epoch) ((*self).*fn)();
-    });
-}
-
 void Cutscene::nextFrameNotice(const char* type) {
-    std::weak_ptr<Cutscene> weak = std::static_pointer_cast<Cutscene>(shared_from_this());
-    const unsigned epoch = _epoch;
-    FrameController::getInstance().addNextFrameFunction([weak, epoch, type] {
-        auto self = weak.lock();
-        if (self && self->_epoch == epoch) self->dispatchNotice(type);
+    FrameController::getInstance().nextFrame(_run, [this, type] {
+        auto keep = shared_from_this();  // a listener may drop the cutscene
+        dispatchNotice(type);
     });
 }
 

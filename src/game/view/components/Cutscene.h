@@ -105,8 +105,6 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     void registerParallax(bool on);
     void dispatchNotice(const char* type);
     void sendSound(const std::string& name, const std::string& group);
-    // Runs `fn` at the next frame unless the cutscene is disposed or re-opened first.
-    void nextFrame(void (Cutscene::*fn)());
     void nextFrameNotice(const char* type);
 
     GameDispatcher* _bus;
@@ -117,8 +115,8 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     bool _parallaxAtFreeze = false;
     bool _insectStartPending = false;  // the insect became ready while the cutscene was frozen
     std::weak_ptr<AccController> _acc;
-    std::string _pressType;
-    unsigned _epoch = 0;  // bumped by init and dispose: stale next-frame calls are dropped
+    rt::Subscription _onPress;
+    rt::Subscriptions _run;  // from init to dispose: the bus, next-frame calls, the insect's hiding
     int _recordIndex = 0;
     std::shared_ptr<CutsceneVO> _vo;
     std::shared_ptr<rt::DisplayObject> _curtain;

@@ -19,9 +19,6 @@
 namespace tovina {
 
 namespace {
-// Listener slots of the insect.
-enum Slot { PRESS = 1, RELEASE, RELEASE_CAPTURE, ROLL_OUT };
-
 rt::ClassSpace* loaderSpace() {
     auto& model = GameModel::getInstance();
     return model.loaderContext ? model.loaderContext->classSpace : nullptr;
@@ -30,9 +27,7 @@ rt::ClassSpace* loaderSpace() {
 
 CutsceneInsect::CutsceneInsect() : _bus(&GameDispatcher::getInstance()) {}
 
-CutsceneInsect::~CutsceneInsect() {
-    if (_state != State::Disposed && rt::Runtime::currentOrNull()) dispose();
-}
+CutsceneInsect::~CutsceneInsect() = default;
 
 void CutsceneInsect::init(int index, const std::string& name,
                           const std::shared_ptr<rt::DisplayObjectContainer>& target,
@@ -142,11 +137,9 @@ void CutsceneInsect::play(bool resume) {
     else
         _player->play();
     _state = State::Moving;
-    if (!_listeningPress) {
-        _listeningPress = true;
-        _container->addEventListener(InteractiveParams::classState().DOWN,
-                                     [this](rt::Event& e) { onPress(e); }, {.owner = this, .slot = PRESS});
-    }
+    if (!_onPress)
+        _onPress =
+            _container->listen(InteractiveParams::classState().DOWN, [this](rt::Event& e) { onPress(e); });
 }
 
 void CutsceneInsect::motionEnded() {
@@ -172,17 +165,14 @@ void CutsceneInsect::onPress(rt::Event& e) {
     _state = State::Held;
     _player->pause();
     _insectClip->gotoAndStop(2);
+    const auto& names = InteractiveParams::classState();
+    auto release = [this](rt::Event&) { onRelease(); };
     if (auto* stage = _container->stage()) {
-        auto st = std::static_pointer_cast<rt::Stage>(stage->shared_from_this());
-        _releaseStage = st;
-        auto release = [this](rt::Event&) { onRelease(); };
-        st->addEventListener(InteractiveParams::classState().UP, release, {.owner = this, .slot = RELEASE});
+        _hold.add(stage->listen(names.UP, release));
         // Seen first, even when the object under the pointer keeps its release to itself.
-        st->addEventListener(InteractiveParams::classState().UP, release,
-                             {.owner = this, .slot = RELEASE_CAPTURE, .useCapture = true});
+        _hold.add(stage->listen(names.UP, release, {.useCapture = true}));
     }
-    _container->addEventListener(InteractiveParams::classState().ROLL_OUT,
-                                 [this](rt::Event&) { onRelease(); }, {.owner = this, .slot = ROLL_OUT});
+    _hold.add(_container->listen(names.ROLL_OUT, release));
     sendSound(GameSoundEvent::PLAY_SOUND);
 }
 
@@ -195,14 +185,7 @@ void CutsceneInsect::onRelease() {
     sendSound(GameSoundEvent::STOP_SOUND);
 }
 
-void CutsceneInsect::endHoldListeners() {
-    if (auto st = _releaseStage.lock()) {
-        st->removeEventListener(InteractiveParams::classState().UP, this, RELEASE);
-        st->removeEventListener(InteractiveParams::classState().UP, this, RELEASE_CAPTURE, true);
-    }
-    _releaseStage.reset();
-    if (_container) _container->removeEventListener(InteractiveParams::classState().ROLL_OUT, this, ROLL_OUT);
-}
+void CutsceneInsect::endHoldListeners() { _hold.clear(); }
 
 void CutsceneInsect::sendSound(const char* type) {
     GameSoundEvent event(type, soundName(), SOUND_GROUP);
@@ -231,8 +214,7 @@ void CutsceneInsect::stop() {
         _insectClip->gotoAndStop(1);
     }
     _player->pause();
-    _container->removeEventListener(InteractiveParams::classState().DOWN, this, PRESS);
-    _listeningPress = false;
+    _onPress.reset();
     _insectClip->stop();
     _frozenFrom = State::Moving;
     _state = State::Frozen;
@@ -305,8 +287,7 @@ void CutsceneInsect::releaseContainer() {
     if (!_container) return;
     endHoldListeners();
     if (auto* parent = _container->parent()) parent->removeChild(_container.get());
-    _container->removeListenersOf(this);
-    _listeningPress = false;
+    _onPress.reset();
     _container->removeChildren();
     _container.reset();
 }

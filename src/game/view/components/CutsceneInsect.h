@@ -122,8 +122,8 @@ class CutsceneInsect : public rt::EventDispatcher,
     rt::Timeout _restartTimer;
     std::shared_ptr<SnapShot> _snapshot;
     std::function<void()> _onFinish;
-    bool _listeningPress = false;
-    std::weak_ptr<rt::Stage> _releaseStage;  // where the release of a hold is watched
+    rt::Subscription _onPress;
+    rt::Subscriptions _hold;  // the release (on the stage, also seen first) and the roll-out of a hold
 };
 
 }  // namespace tovina

@@ -17,8 +17,7 @@ LectorClipCore::~LectorClipCore() = default;
 
 void LectorClipCore::listen() {
     dymek_mc = child<rt::MovieClip>("dymek_mc");
-    _tapType = InteractiveParams::classState().TAP;
-    addEventListener(_tapType, [this](rt::Event& e) { onClick(e); }, {.owner = this});
+    _onTap = listen(InteractiveParams::classState().TAP, [this](rt::Event& e) { onClick(e); });
 }
 
 void LectorClipCore::moveToFrame(const std::string& label) {
@@ -50,7 +49,7 @@ void LectorClipCore::dispose() {
     dymek_mc.reset();
     if (text && text->parent() == this) removeChild(text);
     text.reset();
-    removeEventListener(_tapType, this);
+    _onTap.reset();
     matrix.reset();
     _disposed = true;
 }

@@ -39,10 +39,11 @@ class LectorClipCore : public rt::MovieClip, public IDisposable {
     virtual void onClick(rt::Event& event);
 
   private:
+    using rt::MovieClip::listen;
     void listen();
     bool _playing = false;
     bool _disposed = false;
-    std::string _tapType;
+    rt::Subscription _onTap;
 };
 
 }  // namespace tovina

@@ -14,14 +14,13 @@
 #include "game/view/buttons/ShowcaseButton.h"
 #include "game/view/components/NavigationBottomLeft.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/trace.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/loading.h"
 
 namespace tovina {
 
 namespace {
-
-enum Slot { kBlock = 1, kUnblock, kUpdate };
 
 constexpr double kButtonSize = 96;
 constexpr const char* kMarginLeft = "marginLeft";
@@ -56,78 +55,43 @@ void addPressArea(SimpleTouchButton& button) {
     button.addChild(area);
 }
 
-// The whole square takes presses, however the picture is drawn.
-void touchSquare(rt::Graphics& g) {
+// The library artwork of a button, or a bare touch square of the arrow's size without it.
+std::shared_ptr<rt::DisplayObject> buttonArt(const char* name) {
+    if (auto art = libraryClip(name)) return art;
+    rt::trace(std::string("NavigationContainer: no ") + name +
+              " in the library; a bare touch square stands in");
+    auto square = rt::make<rt::Shape>();
+    auto& g = square->graphics();
     g.beginFill(0xFFFFFF, 0);
     g.drawRect(0, 0, kButtonSize, kButtonSize);
     g.endFill();
+    return square;
 }
 
 }  // namespace
 
 NavigationContainer::NavigationContainer() = default;
 
-NavigationContainer::~NavigationContainer() {
-    AppContext* context = AppContext::currentOrNull();
-    if (_dispatcher && context && context->find<GameDispatcher>() == _dispatcher)
-        _dispatcher->removeListenersOf(this);
-}
+NavigationContainer::~NavigationContainer() = default;
 
-std::shared_ptr<rt::DisplayObject> NavigationContainer::nextBTNClass() {
-    auto s = rt::make<rt::Shape>();
-    auto& g = s->graphics();
-    touchSquare(g);
-    g.beginFill(0xF4E9D0, 0.9);
-    g.drawCircle(kButtonSize / 2, kButtonSize / 2, kButtonSize / 2 - 4);
-    g.endFill();
-    g.beginFill(0x5B3A1E);
-    g.drawPolygon({{34, 22}, {76, 48}, {34, 74}});
-    g.endFill();
-    return s;
-}
+std::shared_ptr<rt::DisplayObject> NavigationContainer::nextBTNClass() { return buttonArt(NEXT_CLASS); }
 
-std::shared_ptr<rt::DisplayObject> NavigationContainer::thumbsBTNClass() {
-    auto s = rt::make<rt::Shape>();
-    auto& g = s->graphics();
-    touchSquare(g);
-    g.beginFill(0xF4E9D0, 0.9);
-    g.drawRoundRect(4, 4, kButtonSize - 8, kButtonSize - 8, 24);
-    g.endFill();
-    g.beginFill(0x5B3A1E);
-    for (int row = 0; row < 2; ++row)
-        for (int col = 0; col < 3; ++col) g.drawRect(18 + col * 22, 28 + row * 22, 16, 16);
-    g.endFill();
-    return s;
-}
+std::shared_ptr<rt::DisplayObject> NavigationContainer::thumbsBTNClass() { return buttonArt(THUMBS_CLASS); }
 
-std::shared_ptr<rt::DisplayObject> NavigationContainer::miniClass() {
-    auto s = rt::make<rt::Shape>();
-    auto& g = s->graphics();
-    g.beginFill(0x203040, 0.8);
-    g.drawRoundRect(0, 0, 60, 30, 10);
-    g.endFill();
-    g.beginFill(0xF4E9D0);
-    g.drawCircle(15, 15, 8);
-    g.drawRect(30, 11, 22, 8);
-    g.endFill();
-    return s;
-}
+std::shared_ptr<rt::DisplayObject> NavigationContainer::miniClass() { return buttonArt(MINI_CLASS); }
 
 void NavigationContainer::init(GameModel& model, GameDispatcher& dispatcher, bool active) {
     _model = &model;
     _dispatcher = &dispatcher;
     _active = active;
-    dispatcher.addEventListener(GameEvent::BLOCK_NAVIGATION, [this](rt::Event&) { _active = false; },
-                                {.owner = this, .slot = kBlock});
-    dispatcher.addEventListener(GameEvent::UNBLOCK_NAVIGATION,
-                                [this](rt::Event&) {
-                                    _active = true;
-                                    if (_nextButton) _nextButton->setAlpha(1);
-                                    if (_prevButton) _prevButton->setAlpha(1);
-                                },
-                                {.owner = this, .slot = kUnblock});
-    dispatcher.addEventListener(GameEvent::UPDATE_NAVIGATION_STATE, [this](rt::Event&) { updateState(); },
-                                {.owner = this, .slot = kUpdate});
+    _bus.clear();
+    _bus.add(dispatcher.listen(GameEvent::BLOCK_NAVIGATION, [this](rt::Event&) { _active = false; }));
+    _bus.add(dispatcher.listen(GameEvent::UNBLOCK_NAVIGATION, [this](rt::Event&) {
+        _active = true;
+        if (_nextButton) _nextButton->setAlpha(1);
+        if (_prevButton) _prevButton->setAlpha(1);
+    }));
+    _bus.add(dispatcher.listen(GameEvent::UPDATE_NAVIGATION_STATE, [this](rt::Event&) { updateState(); }));
 
     const double sw = ScreenSize::scaledWidth(), sh = ScreenSize::scaledHeight();
     auto call = [life = lifeToken(), this](void (NavigationContainer::*fn)()) {

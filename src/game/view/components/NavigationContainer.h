@@ -49,8 +49,12 @@ class NavigationContainer : public rt::Sprite {
     bool active() const { return _active; }
     void setActive(bool value) { _active = value; }
 
-    // The pictures compiled into the application: the arrow of next (and, mirrored, previous),
-    // the index button and the small logo of the test-mode button.
+    // The library artwork of the arrow of next (and, mirrored, previous), of the index button and
+    // of the small logo of the test-mode button. Without it a button is a bare touch square of
+    // the arrow's size (with a trace line).
+    static constexpr const char* NEXT_CLASS = "NextBTN";
+    static constexpr const char* THUMBS_CLASS = "ThumbsBTN";
+    static constexpr const char* MINI_CLASS = "MiniBTN";
     static std::shared_ptr<rt::DisplayObject> nextBTNClass();
     static std::shared_ptr<rt::DisplayObject> thumbsBTNClass();
     static std::shared_ptr<rt::DisplayObject> miniClass();
@@ -89,6 +93,7 @@ class NavigationContainer : public rt::Sprite {
     std::shared_ptr<ShowcaseButton> _showcase;
     GameModel* _model = nullptr;
     GameDispatcher* _dispatcher = nullptr;
+    rt::Subscriptions _bus;
     bool _active = true;
     std::shared_ptr<SimpleTouchButton> _appstoreScreenButton;
     std::shared_ptr<SimpleTouchButton> _appstoreStartButton;

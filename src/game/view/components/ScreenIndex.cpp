@@ -29,7 +29,6 @@ namespace tovina {
 
 namespace {
 
-constexpr int kSlotTap = 1;
 constexpr const char* kButtonSound = "przycisk";
 constexpr const char* kChoiceSound = "wybor_ekranu";
 
@@ -37,16 +36,6 @@ std::shared_ptr<rt::BitmapData> copyOf(const rt::BitmapData& src) {
     auto copy = std::make_shared<rt::BitmapData>(src.width(), src.height(), src.transparent(), 0);
     copy->copyPixels(src, src.rect(), {0, 0});
     return copy;
-}
-
-std::vector<rt::Point> starPoints(double cx, double cy, double outer, double inner) {
-    std::vector<rt::Point> pts;
-    for (int i = 0; i < 10; ++i) {
-        const double r = i % 2 ? inner : outer;
-        const double a = -M_PI / 2 + i * M_PI / 5;
-        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return pts;
 }
 
 }  // namespace
@@ -117,8 +106,8 @@ void ScreenIndex::resetStars() {
     if (auto button = _resetStarsButton) {
         button->setEnabled(false);
         auto life = lifeToken();
-        FrameController::getInstance().addNextFrameFunction([this, life, button] {
-            if (life.expired() || _disposed || _resetStarsButton != button) return;
+        FrameController::getInstance().nextFrame(_subs, [this, life, button] {
+            if (_resetStarsButton != button) return;
             rt::TweenOptions opts;
             opts.onComplete = [this, life, button] {
                 if (life.expired()) return;
@@ -134,6 +123,7 @@ void ScreenIndex::resetStars() {
 
 void ScreenIndex::dispose() {
     _disposed = true;
+    _subs.clear();
     removeTapListener();
     killTweens();
     if (_imageLoader) {
@@ -185,7 +175,7 @@ void ScreenIndex::onImageLoaded() {
     placeButtons();
     setSelectionPosition();
     killTweens();
-    nextFrame([this] { tweenIn(); });
+    FrameController::getInstance().nextFrame(_subs, [this] { tweenIn(); });
 }
 
 void ScreenIndex::onImageFailed(const std::string& error) {
@@ -362,15 +352,10 @@ void ScreenIndex::removeButtons() {
 
 void ScreenIndex::addTapListener() {
     removeTapListener();
-    _tapType = InteractiveParams::classState().TAP;
-    addEventListener(_tapType, [this](rt::Event& e) { onTap(e); }, {.owner = this, .slot = kSlotTap});
+    _onTap = listen(InteractiveParams::classState().TAP, [this](rt::Event& e) { onTap(e); });
 }
 
-void ScreenIndex::removeTapListener() {
-    if (_tapType.empty()) return;
-    removeEventListener(_tapType, this, kSlotTap);
-    _tapType.clear();
-}
+void ScreenIndex::removeTapListener() { _onTap.reset(); }
 
 void ScreenIndex::onTap(rt::Event& e) {
     if (_blockButtons || _hiding || !_model) return;
@@ -400,7 +385,7 @@ void ScreenIndex::choose(int entry) {
     _showTouchPoint = true;
     setSelectionPosition();
     sendSound(GameSoundEvent::PLAY_SOUND, kChoiceSound, SoundController::DEFAULT);
-    nextFrame([this] {
+    FrameController::getInstance().nextFrame(_subs, [this] {
         if (_hiding) return;
         auto keep = shared_from_this();
         send(GameEvent::BLOCK_NAVIGATION);
@@ -482,46 +467,23 @@ void ScreenIndex::execute(const char* command, bool withResult) {
     device->execute(command, result);
 }
 
-void ScreenIndex::nextFrame(std::function<void()> fn) {
-    auto life = lifeToken();
-    FrameController::getInstance().addNextFrameFunction([this, life, fn = std::move(fn)] {
-        if (!life.expired() && !_disposed) fn();
-    });
-}
+// ---- the library pictures ----------------------------------------------------------------------
 
-// ---- the pictures compiled into the application -----------------------------------------------
-
-std::shared_ptr<rt::BitmapData> ScreenIndex::lapaPicture() {
-    auto shape = rt::make<rt::Shape>();
-    rt::Graphics& g = shape->graphics();
-    g.lineStyle(2, 0xFFF3E0);
-    g.beginFill(0x6B3E1E);
-    g.drawEllipse(14, 28, 36, 30);
-    g.endFill();
-    for (rt::Point toe : {rt::Point{12, 20}, rt::Point{24, 10}, rt::Point{40, 10}, rt::Point{52, 20}}) {
-        g.beginFill(0x6B3E1E);
-        g.drawCircle(toe.x, toe.y, 7);
-        g.endFill();
-    }
-    auto data = std::make_shared<rt::BitmapData>(64, 64, true, 0);
-    rt::drawInto(*data, *shape, {});
+std::shared_ptr<rt::BitmapData> ScreenIndex::libraryPicture(const char* name, int width, int height) {
+    auto data = std::make_shared<rt::BitmapData>(width, height, true, 0);
+    rt::ClassSpace* space = rt::ClassSpace::current();
+    auto art = space ? space->instantiate(name) : nullptr;
+    if (art)
+        rt::drawInto(*data, *art, {});
+    else
+        rt::trace(std::string("ScreenIndex: no ") + name + " in the library; the picture stays empty");
     return data;
 }
+
+std::shared_ptr<rt::BitmapData> ScreenIndex::lapaPicture() { return libraryPicture(MARKER_CLASS, 64, 64); }
 
 std::shared_ptr<rt::BitmapData> ScreenIndex::starStripPicture() {
-    auto shape = rt::make<rt::Shape>();
-    rt::Graphics& g = shape->graphics();
-    g.lineStyle(1.5, 0x8A5A00);
-    g.beginFill(0xFFD21F);
-    g.drawPolygon(starPoints(STAR_WIDTH / 2.0, STAR_HEIGHT / 2.0 + 1, 18, 7.5));
-    g.endFill();
-    g.lineStyle(1.5, 0x5A5A5A);
-    g.beginFill(0xFFFFFF, 0.45);
-    g.drawPolygon(starPoints(STAR_WIDTH * 1.5, STAR_HEIGHT / 2.0 + 1, 18, 7.5));
-    g.endFill();
-    auto data = std::make_shared<rt::BitmapData>(STAR_WIDTH * 2, STAR_HEIGHT, true, 0);
-    rt::drawInto(*data, *shape, {});
-    return data;
+    return libraryPicture(STARS_CLASS, STAR_WIDTH * 2, STAR_HEIGHT);
 }
 
 }  // namespace tovina

@@ -97,14 +97,18 @@ class ScreenIndex : public rt::Sprite, public IScreenIndex {
     const std::shared_ptr<NavigationBottomLeft>& languages() const { return _languages; }
     const std::shared_ptr<CoreTapButton>& appstoreButton() const { return _appstoreScreenButton; }
     bool buttonsBlocked() const { return _blockButtons; }
-    bool listening() const { return !_tapType.empty(); }
+    bool listening() const { return static_cast<bool>(_onTap); }
 
-    // The pictures compiled into the application: the paw marker, and the star strip (a found
-    // star at x 0, an empty one at x 40, each 40 by 39).
+    // The library pictures: the paw marker (64 by 64), and the star strip (a found star at x 0,
+    // an empty one at x 40, each 40 by 39). Without the artwork a picture stays empty (with a
+    // trace line).
+    static constexpr const char* MARKER_CLASS = "IndexMarker";
+    static constexpr const char* STARS_CLASS = "IndexStars";
     static std::shared_ptr<rt::BitmapData> lapaPicture();
     static std::shared_ptr<rt::BitmapData> starStripPicture();
 
   private:
+    static std::shared_ptr<rt::BitmapData> libraryPicture(const char* name, int width, int height);
     void onImageLoaded();
     void onImageFailed(const std::string& error);
     void tweenIn();
@@ -127,8 +131,6 @@ class ScreenIndex : public rt::Sprite, public IScreenIndex {
     void send(const char* type);
     void sendSound(const char* type, const std::string& name, const std::string& group);
     void execute(const char* command, bool withResult = false);
-    // Runs `fn` on the next frame while this index lives and has not been disposed.
-    void nextFrame(std::function<void()> fn);
     template <class T>
     std::shared_ptr<T> makeButton(const char* className, rt::Point offset);
 
@@ -154,7 +156,8 @@ class ScreenIndex : public rt::Sprite, public IScreenIndex {
     std::shared_ptr<rt::BitmapData> _loaded;
     bool _hiding = false;
     bool _disposed = false;
-    std::string _tapType;
+    rt::Subscription _onTap;
+    rt::Subscriptions _subs;  // next-frame calls, until disposed
 };
 
 }  // namespace tovina

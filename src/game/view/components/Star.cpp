@@ -9,12 +9,6 @@
 
 namespace tovina {
 
-namespace {
-constexpr int kSlotJoin = 141;
-constexpr int kSlotLeave = 142;
-constexpr int kSlotReset = 143;
-}  // namespace
-
 Star::ClassState& Star::classState() { return AppContext::current().get<ClassState>(); }
 
 Star::Star(int id) {
@@ -26,30 +20,19 @@ Star::Star(int id) {
     }
     onlyInDemo = n.find("demo") != std::string::npos;
     // Set up on the first join only; leaving the display ends the star.
-    addEventListener(rt::Event::ADDED_TO_STAGE,
-                     [this](rt::Event&) {
-                         removeEventListener(rt::Event::ADDED_TO_STAGE, this, kSlotJoin);
-                         init();
-                     },
-                     {.owner = this, .slot = kSlotJoin});
-    addEventListener(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event&) { dispose(); },
-                     {.owner = this, .slot = kSlotLeave});
+    onJoin_ = listen(rt::Event::ADDED_TO_STAGE, [this](rt::Event&) {
+        onJoin_.reset();
+        init();
+    });
+    onLeave_ = listen(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event&) { dispose(); });
 }
 
 Star::~Star() = default;
 
-void Star::listenForReset(bool on) {
-    if (on) {
-        GameDispatcher::getInstance().addEventListener(
-            StarEvent::RESET_STARS, [this](rt::Event& e) { init(&e); }, {.owner = this, .slot = kSlotReset});
-        listening_ = true;
-        return;
-    }
-    if (!listening_) return;
-    listening_ = false;
-    if (AppContext* ctx = AppContext::currentOrNull())
-        if (auto* d = ctx->find<GameDispatcher>())
-            d->removeEventListener(StarEvent::RESET_STARS, this, kSlotReset);
+void Star::listenForReset() {
+    if (!onReset_)
+        onReset_ =
+            GameDispatcher::getInstance().listen(StarEvent::RESET_STARS, [this](rt::Event& e) { init(&e); });
 }
 
 bool Star::inTable() const {
@@ -62,7 +45,7 @@ void Star::init(rt::Event*) {
     // A number beyond the current screen's table is no star of this edition.
     if (!inTable()) return;
     clicked_ = false;
-    listenForReset(true);
+    listenForReset();
     if (onlyInDemo && !StarsParam::classState().isDemo) {
         setVisible(false);
         return;
@@ -113,9 +96,9 @@ void Star::remove() {
 void Star::dispose() {
     if (disposed_) return;
     disposed_ = true;
-    removeEventListener(rt::Event::ADDED_TO_STAGE, this, kSlotJoin);
-    removeEventListener(rt::Event::REMOVED_FROM_STAGE, this, kSlotLeave);
-    listenForReset(false);
+    onJoin_.reset();
+    onLeave_.reset();
+    onReset_.reset();
     remove();
 }
 

@@ -9,6 +9,7 @@
 
 #include "game/interfaces/IDisposable.h"
 #include "runtime/core/display.h"
+#include "runtime/core/subscription.h"
 
 namespace tovina {
 
@@ -48,12 +49,12 @@ class Star : public rt::Sprite, public IDisposable {
 
   private:
     bool inTable() const;
-    void listenForReset(bool on);
+    void listenForReset();
 
     std::shared_ptr<CoreTapButton> button_;
     bool clicked_ = false;
-    bool listening_ = false;
     bool disposed_ = false;
+    rt::Subscription onJoin_, onLeave_, onReset_;
 };
 
 }  // namespace tovina

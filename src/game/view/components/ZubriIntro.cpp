@@ -11,10 +11,6 @@
 
 namespace tovina {
 
-namespace {
-constexpr int kFrameWatch = 1;  // listener slot
-}
-
 ZubriIntro::ZubriIntro(GameModel& model) : _model(&model) {
     rt::MovieClip::stop();
     if (auto* space = rt::ClassSpace::current()) _introClip = space->instantiate(SPLASH_CLASS);
@@ -41,14 +37,14 @@ void ZubriIntro::introLoadComplete() {
     }
     _intro->gotoAndStop(1);
     addChild(_intro);
-    nextFrame(&ZubriIntro::removeBG);
+    FrameController::getInstance().nextFrame(_subs, [this] { removeBG(); });
 }
 
 void ZubriIntro::introLoadFailed(const std::string& error) {
     if (_destroyed || _failed) return;
     _failed = true;
     rt::trace("ZubriIntro :: the intro movie was not loaded (" + error + "); the start goes on without it");
-    if (_show) nextFrame(&ZubriIntro::skipStop);
+    if (_show) FrameController::getInstance().nextFrame(_subs, [this] { skipStop(); });
 }
 
 void ZubriIntro::removeBG() {
@@ -73,7 +69,7 @@ void ZubriIntro::show() {
     if (_intro)
         showIntro();
     else if (_failed)
-        nextFrame(&ZubriIntro::skipStop);
+        FrameController::getInstance().nextFrame(_subs, [this] { skipStop(); });
     else
         _show = true;
 }
@@ -97,17 +93,14 @@ void ZubriIntro::play() {
 }
 
 void ZubriIntro::watch(bool on) {
-    if (on == _watching) return;
-    _watching = on;
-    if (on)
-        addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event&) { onFrame(); },
-                         {.owner = this, .slot = kFrameWatch});
-    else
-        removeEventListener(rt::Event::ENTER_FRAME, this, kFrameWatch);
+    if (!on)
+        _frameWatch.reset();
+    else if (!_frameWatch)
+        _frameWatch = listen(rt::Event::ENTER_FRAME, [this](rt::Event&) { onFrame(); });
 }
 
 void ZubriIntro::onFrame() {
-    if (!_watching || !_intro) return;
+    if (!_frameWatch || !_intro) return;
     auto self = shared_from_this();  // a listener may drop the intro
     const int frame = _intro->currentFrame();
     if (frame == SOUND_FRAME && !_soundPlayed) {
@@ -159,6 +152,7 @@ void ZubriIntro::destroy() {
     if (_destroyed) return;
     _destroyed = true;
     watch(false);
+    _subs.clear();
     if (_intro) {
         if (_intro->parent() == this) removeChild(_intro);
         _intro->stop();
@@ -171,14 +165,6 @@ void ZubriIntro::destroy() {
         _swfLoader->unloadAndStop();
         _swfLoader.reset();
     }
-}
-
-void ZubriIntro::nextFrame(void (ZubriIntro::*fn)()) {
-    std::weak_ptr<ZubriIntro> weak = std::static_pointer_cast<ZubriIntro>(shared_from_this());
-    FrameController::getInstance().addNextFrameFunction([weak, fn] {
-        auto self = weak.lock();
-        if (self && !self->_destroyed) ((*self).*fn)();
-    });
 }
 
 }  // namespace tovina

@@ -41,7 +41,7 @@ class ZubriIntro : public rt::MovieClip {
 
     const std::shared_ptr<rt::DisplayObject>& introClip() const { return _introClip; }
     const std::shared_ptr<rt::MovieClip>& intro() const { return _intro; }
-    bool watching() const { return _watching; }
+    bool watching() const { return static_cast<bool>(_frameWatch); }
     bool failed() const { return _failed; }
 
   private:
@@ -55,7 +55,6 @@ class ZubriIntro : public rt::MovieClip {
     void finish();
     void soundLoadCompleted(const std::shared_ptr<SoundVO>& vo);
     void skipStop();
-    void nextFrame(void (ZubriIntro::*fn)());
 
     GameModel* _model;
     std::shared_ptr<rt::DisplayObject> _introClip;
@@ -67,8 +66,9 @@ class ZubriIntro : public rt::MovieClip {
     bool _finished = false;  // "introFinished" sent
     bool _failed = false;
     bool _soundPlayed = false;
-    bool _watching = false;
     bool _destroyed = false;
+    rt::Subscription _frameWatch;
+    rt::Subscriptions _subs;  // next-frame calls, until destroyed
 };
 
 }  // namespace tovina

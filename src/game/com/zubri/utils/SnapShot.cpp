@@ -35,18 +35,16 @@ SnapShot::SnapShot(const rt::DisplayObject& object, double width, double height,
         setBitmapData(std::move(data));
     }
     if (disposeOnRemoved_)
-        addEventListener(rt::Event::REMOVED_FROM_STAGE,
-                         [this](rt::Event& e) {
-                             if (e.target() == this) dispose();
-                         },
-                         {this});
+        onRemoved_ = listen(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event& e) {
+            if (e.target() == this) dispose();
+        });
 }
 
 SnapShot::~SnapShot() = default;
 
 void SnapShot::dispose() {
     setBitmapData(nullptr);
-    removeEventListener(rt::Event::REMOVED_FROM_STAGE, this);
+    onRemoved_.reset();
 }
 
 }  // namespace tovina

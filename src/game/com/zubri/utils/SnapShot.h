@@ -30,6 +30,7 @@ class SnapShot : public rt::Bitmap {
 
   private:
     bool disposeOnRemoved_ = true;
+    rt::Subscription onRemoved_;
     std::string quality_, pixelSnapping_;
 };
 

@@ -8,8 +8,8 @@ namespace tovina {
 
 class TicTacToeEvent : public rt::Event {
   public:
-    explicit TicTacToeEvent(std::string type, int selectedID = -1)
-        : rt::Event(std::move(type)), selectedID(selectedID) {}
+    explicit TicTacToeEvent(std::string type, int selected = -1)
+        : rt::Event(std::move(type)), selectedID(selected) {}
 
     // The game type (chooseGameType) or the tile number 1 to 9 (chooseTile); -1 when not given.
     int selectedID;
