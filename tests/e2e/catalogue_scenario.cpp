@@ -7,7 +7,8 @@
 //   catalogue_scenario SCRIPT EXPECTATIONS [XOFFSET]
 //
 // XOFFSET moves the taps on the index (design pixels) to where a wider screen shows them.
-// Screen 3's clips are tapped by night, then, after its day button, by day.
+// Screen 3's clips are tapped by night, then, after its day button, by day. On screen 2 a bubble
+// rising over a clip takes its tap.
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -200,6 +201,8 @@ int main(int argc, char** argv) {
                     for (std::size_t k = 0; k < p.otherwise.size(); ++k)
                         expect << (k ? "," : "") << p.otherwise[k];
                 }
+                // Screen 2's bubbles rise over its clips: a tap can pop one instead.
+                if (slot == 2) expect << "|default/pop";
                 expect << "\n";
                 ++clips;
             }
