@@ -389,7 +389,13 @@ void CoreView::newIndexSelectedHandler() {
     auto* index = openIndex();
     if (!index || _state != GameStates::INDEX) return;  // no index open any more
     const int chosen = index->newIndexID();
-    if (!hasScreenClass(chosen)) return;  // nothing to build in this edition
+    if (!hasScreenClass(chosen)) {
+        // Nothing to build in this edition: the index closes over what it was opened on.
+        rt::trace("CoreView.newIndexSelectedHandler :: no class for screen " + std::to_string(chosen) +
+                  "; the index closes");
+        showIndexButtonHandler();
+        return;
+    }
     switch (_prevState) {
         case GameStates::MENU:
         case GameStates::SCREEN:
