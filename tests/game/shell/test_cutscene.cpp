@@ -1,6 +1,6 @@
 // The cutscene: opening per direction, the slide in and out on the virtual clock, the hands in
-// both directions with their sounds, narration after its delay, the press sparkle, its parallax
-// record, reuse after dispose, and the steps that go on without a missing file.
+// both directions with their sounds, music and narration, the press sparkle, its parallax record,
+// reuse after dispose, and the steps that go on without a missing file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +140,22 @@ TEST_F(CutsceneTest, ReadyStartsTheMusicAndTheNarration750msLater) {
     ASSERT_EQ(requested(GameSoundEvent::PLAY_SOUND, SoundController::LECTOR),
               std::vector<std::string>{"c00"});
     EXPECT_DOUBLE_EQ(firstRequest("c00")->at - readyAt, 750);
+}
+
+TEST_F(CutsceneTest, ARecordWithoutMusicStopsTheMusicPlaying) {
+    // The music of the screen being left plays on until the cutscene is shown.
+    ASSERT_TRUE(model.soundController->playSound("muzyka_cutscenka", false, SoundController::MUSIC));
+    model.config->screens[2]->cutscene->musicName.clear();
+    open(2);
+    auto music = [&] {
+        int n = 0;
+        for (auto& el : model.soundController->soundsPlaying())
+            n += el->groupName() == SoundController::MUSIC;
+        return n;
+    };
+    EXPECT_EQ(music(), 1);
+    ASSERT_TRUE(runUntil([&] { return noticed(GameEvent::CUTSCENE_READY); }));
+    EXPECT_EQ(music(), 0);
 }
 
 TEST_F(CutsceneTest, ARecordWithoutNarrationHasNoNarratorClipAndNoRequest) {

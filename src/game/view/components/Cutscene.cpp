@@ -181,7 +181,8 @@ void Cutscene::tweenInComplete() {
     dispatchNotice(GameEvent::CUTSCENE_READY);
     if (run.expired() || _state != State::Shown) return;  // emptied or left by a listener
 
-    if (_model->soundController && !_vo->musicName.empty())
+    // An empty name stops the music of the screen left behind.
+    if (_model->soundController)
         _model->soundController->playSound(_vo->musicName, false, SoundController::MUSIC);
     if (!_vo->lectorName.empty()) {
         _lectorTimer.cancel();
