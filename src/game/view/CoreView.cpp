@@ -161,6 +161,9 @@ void CoreView::playNarrationIfAutoplay() {
 }
 
 void CoreView::deactivateHandler() {
+    // A cutscene in front is frozen with the rest (one that the index holds frozen already stays so).
+    _cutsceneFrozenAtDeactivation = _state == GameStates::CUTSCENE && _cutscene && !_cutscene->frozen();
+    if (_cutsceneFrozenAtDeactivation) _cutscene->freeze();
     MovieClipController::stop();
     auto& stage = stageRef();
     stage.setFocus(this);
@@ -171,6 +174,9 @@ void CoreView::deactivateHandler() {
 void CoreView::activateHandler() {
     auto& stage = stageRef();
     stage.setFrameRate(_currentFrameRate);
+    // Only while it is still in front: an index opened over it meanwhile restores it when closed.
+    if (_cutsceneFrozenAtDeactivation && _state == GameStates::CUTSCENE && _cutscene) _cutscene->restore();
+    _cutsceneFrozenAtDeactivation = false;
     // Clips that an open index or external screen holds stopped stay stopped.
     if (_clipsPlayedAtDeactivation) MovieClipController::play();
     stage.setFocus(this);
