@@ -161,6 +161,9 @@ void CoreView::playNarrationIfAutoplay() {
 }
 
 void CoreView::deactivateHandler() {
+    // A cutscene in front is frozen with the rest (one that the index holds frozen already stays so).
+    _cutsceneFrozenAtDeactivation = _state == GameStates::CUTSCENE && _cutscene && !_cutscene->frozen();
+    if (_cutsceneFrozenAtDeactivation) _cutscene->freeze();
     MovieClipController::stop();
     auto& stage = stageRef();
     stage.setFocus(this);
@@ -171,6 +174,9 @@ void CoreView::deactivateHandler() {
 void CoreView::activateHandler() {
     auto& stage = stageRef();
     stage.setFrameRate(_currentFrameRate);
+    // Only while it is still in front: an index opened over it meanwhile restores it when closed.
+    if (_cutsceneFrozenAtDeactivation && _state == GameStates::CUTSCENE && _cutscene) _cutscene->restore();
+    _cutsceneFrozenAtDeactivation = false;
     // Clips that an open index or external screen holds stopped stay stopped.
     if (_clipsPlayedAtDeactivation) MovieClipController::play();
     stage.setFocus(this);
@@ -389,7 +395,13 @@ void CoreView::newIndexSelectedHandler() {
     auto* index = openIndex();
     if (!index || _state != GameStates::INDEX) return;  // no index open any more
     const int chosen = index->newIndexID();
-    if (!hasScreenClass(chosen)) return;  // nothing to build in this edition
+    if (!hasScreenClass(chosen)) {
+        // Nothing to build in this edition: the index closes over what it was opened on.
+        rt::trace("CoreView.newIndexSelectedHandler :: no class for screen " + std::to_string(chosen) +
+                  "; the index closes");
+        showIndexButtonHandler();
+        return;
+    }
     switch (_prevState) {
         case GameStates::MENU:
         case GameStates::SCREEN:

@@ -99,6 +99,7 @@ class CoreView : public ShellRoot {
     // Deactivation: what it stopped, so that activation resumes only that.
     bool _deactivated = false;
     bool _clipsPlayedAtDeactivation = false;
+    bool _cutsceneFrozenAtDeactivation = false;
 
   private:
     rt::Subscription _onAddedToStage;

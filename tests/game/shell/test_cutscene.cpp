@@ -1,6 +1,6 @@
 // The cutscene: opening per direction, the slide in and out on the virtual clock, the hands in
-// both directions with their sounds, narration after its delay, the press sparkle, its parallax
-// record, reuse after dispose, and the steps that go on without a missing file.
+// both directions with their sounds, music and narration (held by a freeze), the press sparkle,
+// its parallax record, reuse after dispose, and the steps that go on without a missing file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +140,71 @@ TEST_F(CutsceneTest, ReadyStartsTheMusicAndTheNarration750msLater) {
     ASSERT_EQ(requested(GameSoundEvent::PLAY_SOUND, SoundController::LECTOR),
               std::vector<std::string>{"c00"});
     EXPECT_DOUBLE_EQ(firstRequest("c00")->at - readyAt, 750);
+}
+
+TEST_F(CutsceneTest, ARecordWithoutMusicStopsTheMusicPlaying) {
+    // The music of the screen being left plays on until the cutscene is shown.
+    ASSERT_TRUE(model.soundController->playSound("muzyka_cutscenka", false, SoundController::MUSIC));
+    model.config->screens[2]->cutscene->musicName.clear();
+    open(2);
+    auto music = [&] {
+        int n = 0;
+        for (auto& el : model.soundController->soundsPlaying())
+            n += el->groupName() == SoundController::MUSIC;
+        return n;
+    };
+    EXPECT_EQ(music(), 1);
+    ASSERT_TRUE(runUntil([&] { return noticed(GameEvent::CUTSCENE_READY); }));
+    EXPECT_EQ(music(), 0);
+}
+
+// A freeze holds a narration still to come; the restore waits the whole delay again. A narration
+// started before the freeze is not asked for again, and hide or dispose while frozen drop it.
+TEST_F(CutsceneTest, AFreezeHoldsThePendingNarrationUntilTheRestore) {
+    enum class Freeze { BeforeReady, At500ms, After800ms };
+    enum class Then { Restore, Hide, Dispose };
+    struct Case {
+        Freeze freeze;
+        Then then;
+        int narrations;  // requests in all
+    } cases[] = {
+        {Freeze::BeforeReady, Then::Restore, 1}, {Freeze::At500ms, Then::Restore, 1},
+        {Freeze::After800ms, Then::Restore, 1},  {Freeze::At500ms, Then::Hide, 0},
+        {Freeze::At500ms, Then::Dispose, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.freeze) * 10 + static_cast<int>(c.then));
+        requests.clear();
+        notices.clear();
+        cutscene->dispose();
+        if (c.freeze == Freeze::BeforeReady) {
+            open(0);
+            cutscene->freeze();
+            ASSERT_TRUE(runUntil([&] { return noticed(GameEvent::CUTSCENE_READY); }));
+        } else {
+            openShown(0);
+            runtime.advance(c.freeze == Freeze::At500ms ? 500 : 800);
+            cutscene->freeze();
+        }
+        runtime.advance(3000);
+        const auto lector = [&] {
+            return requested(GameSoundEvent::PLAY_SOUND, SoundController::LECTOR).size();
+        };
+        EXPECT_EQ(lector(), c.freeze == Freeze::After800ms ? 1u : 0u) << "while frozen";
+        const double back = runtime.now();
+        if (c.then == Then::Restore) cutscene->restore();
+        if (c.then == Then::Hide) cutscene->hide();
+        if (c.then == Then::Dispose) cutscene->dispose();
+        if (c.then == Then::Restore && c.freeze != Freeze::After800ms) {
+            runtime.advance(749);
+            EXPECT_EQ(lector(), 0u);
+            runtime.advance(1);
+            ASSERT_EQ(lector(), 1u);
+            EXPECT_DOUBLE_EQ(firstRequest("c00")->at - back, 750);
+        }
+        runtime.advance(3000);
+        EXPECT_EQ(lector(), std::size_t(c.narrations));
+    }
 }
 
 TEST_F(CutsceneTest, ARecordWithoutNarrationHasNoNarratorClipAndNoRequest) {

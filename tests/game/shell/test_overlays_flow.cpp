@@ -1,7 +1,7 @@
 // The index and the external screens inside the running shell: the credits slide in over the
 // title screen and out again with previous; the index opens over the title screen, a choice
-// builds the chosen screen and the index hides once it is ready, and a screen missing from the
-// demo brings up the offer of the full story.
+// builds the chosen screen and the index hides once it is ready, a screen missing from the demo
+// brings up the offer of the full story, and a screen the class movie lacks closes the index.
 #include <string>
 
 #include "game/control/ExternalScreenController.h"
@@ -12,6 +12,7 @@
 #include "game/model/ScreenSize.h"
 #include "game/params/GameStates.h"
 #include "game/view/buttons/SimpleTouchButton.h"
+#include "game/view/components/Cutscene.h"
 #include "game/view/components/NavigationContainer.h"
 #include "game/view/components/ScreenIndex.h"
 #include "root_fixture.h"
@@ -36,9 +37,8 @@ class OverlayRoot : public TestRoot {
     }
 };
 
-// The class movie with the index's buttons.
-std::string movieWithIndexButtons() {
-    std::string s = classMovie();
+// A class movie with the index's buttons.
+std::string movieWithIndexButtons(std::string s = classMovie()) {
     const std::string buttons = R"(
   <symbol name="IndexButtonBox" kind="shape"><rect width="40" height="40" color="#CC3333"/></symbol>
   <symbol name="MusicButton" class="TwoFrameButton" kind="clip" frames="2"><place symbol="IndexButtonBox" name="skin"/></symbol>
@@ -53,7 +53,8 @@ std::string movieWithIndexButtons() {
 
 class Overlays : public ::testing::Test {
   protected:
-    Overlays() : w(withClassMovie(movieWithIndexButtons())) {
+    explicit Overlays(std::string movie = classMovie())
+        : w(withClassMovie(movieWithIndexButtons(std::move(movie)))) {
         for (const char* file : {ScreenIndex::URL_BLOCKED, ScreenIndex::URL_UNBLOCKED}) {
             rt::BitmapData picture(1152, 768, false, 0xFF3060A0);
             fs::create_directories((w.scratch.path() / file).parent_path());
@@ -164,6 +165,56 @@ TEST_F(Overlays, TheIndexOpensOverTheTitleAndAChoiceBuildsThatScreen) {
     EXPECT_EQ(index->parent(), nullptr);
     EXPECT_EQ(busSince(m, {"indexVisible", "newIndexSelected", "indexHidden", "csReady"}),
               (std::vector<std::string>{"indexVisible", "newIndexSelected", "indexHidden"}));  // no cutscene
+}
+
+// An edition whose class movie lacks screen 2.
+class OverlaysWithoutScreen2 : public Overlays {
+  protected:
+    OverlaysWithoutScreen2() : Overlays(classMovie({"GameScreen_02_i2"})) {}
+};
+
+// Choosing the missing screen closes the index over what it was opened on, with a trace line, and
+// the book goes on: navigation unblocked, the bar active, the next step taken.
+TEST_F(OverlaysWithoutScreen2, ChoosingAScreenWithoutAClassClosesTheIndexAndTheBookGoesOn) {
+    ASSERT_TRUE(bootToTitle());
+    for (const tovina::GameState over : {GameStates::MENU, GameStates::CUTSCENE}) {
+        SCOPED_TRACE(static_cast<int>(over));
+        if (over == GameStates::CUTSCENE) {
+            GameEvent next(GameEvent::STEP_NEXT);
+            send(next);
+            ASSERT_TRUE(inState(GameStates::CUTSCENE));
+        }
+        const auto m = w.mark();
+        GameEvent open(GameEvent::SHOW_INDEX);
+        send(open);
+        auto index = std::dynamic_pointer_cast<ScreenIndex>(w.root->screenIndex());
+        ASSERT_NE(index, nullptr);
+        ASSERT_TRUE(w.advanceUntil([&] { return index->listening(); }, 2000));
+
+        const rt::Rect thumb = ScreenIndex::getThumbRectByID(2);
+        tap({thumb.x + thumb.width / 2 + tovina::ScreenSize::position().x, thumb.y + thumb.height / 2});
+        ASSERT_TRUE(inState(over));
+        ASSERT_TRUE(w.advanceUntil([&] { return w.root->screenIndex() == nullptr; }, 2000));
+        EXPECT_EQ(busSince(m, {"newIndexSelected", "indexHidden"}),
+                  (std::vector<std::string>{"newIndexSelected", "indexHidden"}));
+        EXPECT_FALSE(w.root->navigationBlocked());
+        EXPECT_TRUE(w.root->navigationContainer()->active());
+        EXPECT_TRUE(w.root->screenContainer()->visible());
+        EXPECT_EQ(GameModel::getInstance().config->screenIndex(), 0);
+        bool traced = false;
+        for (auto& r : w.since(m, "trace"))
+            traced |= r.fields.value("msg", "").find("no class for screen 2") != std::string::npos;
+        EXPECT_TRUE(traced);
+        if (over == GameStates::CUTSCENE) {
+            ASSERT_TRUE(w.root->cutscene());
+            EXPECT_FALSE(w.root->cutscene()->frozen());
+        }
+    }
+    // Still in the cutscene: the next step leads on to screen 1.
+    GameEvent next(GameEvent::STEP_NEXT);
+    send(next);
+    ASSERT_TRUE(settled(10000));
+    EXPECT_EQ(GameModel::getInstance().config->screenIndex(), 1);
 }
 
 }  // namespace

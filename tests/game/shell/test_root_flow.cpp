@@ -1,6 +1,6 @@
 // The shell's state machine with its real components: start-up through the intro, the title
 // screen to screen 1 through the cutscene and back, the direction rules of the cutscene, where a
-// step may lead, and deactivation in the middle of a screen change.
+// step may lead, and deactivation in the middle of a screen change and in a cutscene.
 #include "game/control/ScreenController.h"
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameEvent.h"
@@ -184,6 +184,46 @@ TEST_F(Flow, DeactivationInTheCutsceneFreezesNoScreenAndTheFlowGoesOn) {
     EXPECT_EQ(vo->state(), tovina::ScreenState::FROZEN);
     w.platform.device->activate();
     EXPECT_EQ(vo->state(), tovina::ScreenState::ACTIVE);
+}
+
+// The cutscene's narration, 750 ms after it is shown, waits while the book is in the background
+// and comes the whole delay after the return; a cutscene that the index holds frozen stays frozen.
+TEST_F(Flow, ACutsceneIsFrozenInTheBackgroundWithItsNarration) {
+    ASSERT_TRUE(w.bootToTitle());
+    ASSERT_TRUE(settle());
+    send(GameEvent::STEP_NEXT);
+    ASSERT_TRUE(inCutscene());  // just shown: the narration is still to come
+    const auto& cutscene = w.root->cutscene();
+    ASSERT_TRUE(cutscene);
+    auto narrations = [&](std::size_t from) {
+        std::vector<double> at;
+        for (auto& r : w.since(from, "bus"))
+            if (r.fields.value("type", "") == "GSE.playSound" && r.fields.value("group", "") == "lector")
+                at.push_back(r.t);
+        return at;
+    };
+    const auto m = w.mark();
+    w.platform.device->deactivate();
+    EXPECT_TRUE(cutscene->frozen());
+    w.runtime.advance(5000);
+    EXPECT_TRUE(narrations(m).empty()) << "none in the background";
+    w.platform.device->activate();
+    EXPECT_FALSE(cutscene->frozen());
+    const double back = w.runtime.now();
+    w.runtime.advance(2000);
+    ASSERT_EQ(narrations(m).size(), 1u);
+    EXPECT_DOUBLE_EQ(narrations(m)[0] - back, 750);
+
+    send(GameEvent::SHOW_INDEX);
+    ASSERT_EQ(w.root->state(), GameStates::INDEX);
+    EXPECT_TRUE(cutscene->frozen());
+    w.platform.device->deactivate();
+    w.platform.device->activate();
+    EXPECT_TRUE(cutscene->frozen()) << "the index still holds it";
+    ASSERT_TRUE(w.advanceUntil([&] { return !w.root->navigationBlocked(); }, 3000));
+    send(GameEvent::SHOW_INDEX);
+    EXPECT_EQ(w.root->state(), GameStates::CUTSCENE);
+    EXPECT_FALSE(cutscene->frozen());
 }
 
 // Where a step from a screen leads: the nearest screen with a class that way; next stops at the

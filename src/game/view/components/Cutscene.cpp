@@ -181,13 +181,22 @@ void Cutscene::tweenInComplete() {
     dispatchNotice(GameEvent::CUTSCENE_READY);
     if (run.expired() || _state != State::Shown) return;  // emptied or left by a listener
 
-    if (_model->soundController && !_vo->musicName.empty())
+    // An empty name stops the music of the screen left behind.
+    if (_model->soundController)
         _model->soundController->playSound(_vo->musicName, false, SoundController::MUSIC);
     if (!_vo->lectorName.empty()) {
-        _lectorTimer.cancel();
-        _lectorTimer.start(NARRATION_DELAY, [this] { sendSound(_vo->lectorName, SoundController::LECTOR); });
+        if (_frozen)
+            _narrationHeld = true;  // started by the restore
+        else
+            startNarrationDelay();
     }
     _onPress = listen(InteractiveParams::classState().DOWN, [this](rt::Event& e) { onPress(e); });
+}
+
+void Cutscene::startNarrationDelay() {
+    _narrationHeld = false;
+    _lectorTimer.cancel();
+    _lectorTimer.start(NARRATION_DELAY, [this] { sendSound(_vo->lectorName, SoundController::LECTOR); });
 }
 
 void Cutscene::onPress(rt::Event& e) {
@@ -218,6 +227,7 @@ void Cutscene::hide() {
     _state = State::Leaving;
     _frozen = false;
     _insectStartPending = false;
+    _narrationHeld = false;
     registerParallax(false);
     _lectorTimer.cancel();
     _onPress.reset();
@@ -330,6 +340,10 @@ void Cutscene::freeze() {
     _frozen = true;
     _parallaxAtFreeze = _parallaxOn;
     registerParallax(false);
+    if (_lectorTimer.pending()) {
+        _lectorTimer.cancel();
+        _narrationHeld = true;
+    }
     if (_insect) _insect->freeze();
 }
 
@@ -338,6 +352,7 @@ void Cutscene::restore() {
     _frozen = false;
     if (_parallaxAtFreeze) registerParallax(true);
     _parallaxAtFreeze = false;
+    if (_narrationHeld) startNarrationDelay();
     if (!_insect) return;
     if (_insectStartPending) {
         _insectStartPending = false;
@@ -430,6 +445,7 @@ void Cutscene::dispose() {
     _frozen = false;
     _parallaxAtFreeze = false;
     _insectStartPending = false;
+    _narrationHeld = false;
     _state = State::Disposed;
 }
 

@@ -11,7 +11,8 @@
 //
 // A picture or hands clip that cannot be loaded (or a hand id out of range) is left out with a
 // trace line and the flow goes on without it; hide() before "csReady" or during a leaving, and
-// tweenOut() before the grip, are ignored.
+// tweenOut() before the grip, are ignored. freeze() also holds a narration still to come: restore()
+// waits the whole delay again.
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,7 +90,8 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     const std::shared_ptr<LectorClipCore>& lectorClip() const { return _lectorClip; }
     const std::shared_ptr<CutsceneInsect>& insect() const { return _insect; }
     const std::shared_ptr<rt::DisplayObject>& hands() const { return _hands; }
-    bool narrationPending() const { return _lectorTimer.pending(); }
+    // The narration is still to come (its delay runs, or a freeze holds it).
+    bool narrationPending() const { return _lectorTimer.pending() || _narrationHeld; }
 
   private:
     void pictureLoaded();
@@ -102,6 +104,7 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     void tweenOutComplete();
     void langChanged();
     void removeLectorClip();
+    void startNarrationDelay();
     void registerParallax(bool on);
     void dispatchNotice(const char* type);
     void sendSound(const std::string& name, const std::string& group);
@@ -114,6 +117,7 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     bool _parallaxOn = false;
     bool _parallaxAtFreeze = false;
     bool _insectStartPending = false;  // the insect became ready while the cutscene was frozen
+    bool _narrationHeld = false;       // its delay starts again on the restore
     std::weak_ptr<AccController> _acc;
     rt::Subscription _onPress;
     rt::Subscriptions _run;  // from init to dispose: the bus, next-frame calls, the insect's hiding
