@@ -1,5 +1,6 @@
 # Every catalogue clip of the title screen and the story screens, tapped once by instance name
-# (the screens chosen in the index), requests its sounds: its tap sound and the cues of the segment
+# (the screens chosen in the index; screen 3 by night, then by day after its day button), requests
+# its sounds: its tap sound and the cues of the segment
 # or step that the tap plays, in order, in their groups. The scenario is written from the rows and
 # the generated pack; it runs at 1024x768 and on a wide screen.
 source "$(dirname "$0")/lib.sh" "$@"

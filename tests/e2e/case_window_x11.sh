@@ -1,6 +1,7 @@
 # The window on a real X display (Xvfb), driven by xdotool as a person would: the stage stays
-# whole, centred and letterboxed at every window shape, a click on the next arrow reaches it, and
-# the reset-stars sheet is answered by a click on its button while frames keep coming.
+# whole, centred and letterboxed at every window shape, a click on the next arrow reaches it, clicks
+# on two characters of screen 1 ask for their sounds, and the reset-stars sheet is answered by a
+# click on its button while frames keep coming.
 # Skipped (exit 77) where Xvfb, xdotool or xwd is missing or the display does not start.
 source "$(dirname "$0")/lib.sh" "$@"
 cells=$4
@@ -104,6 +105,13 @@ for wh in "1024 768" "1280 720" "640 800" "2560 1080"; do
     click "$x" "$y"
     await '"k":"state"' '"to":3'
     await '"type":"unblockNavigation"'
+    # Two characters of screen 1, clicked where the window shows them, ask for their sounds.
+    map 226 110 "$w" "$h"  # s01_oloweczek
+    click "$x" "$y"
+    await '"type":"GSE.playSound"' '"group":"zolw"' '"name":"01"'
+    map 450 85 "$w" "$h"  # s01_btn_malarz
+    click "$x" "$y"
+    await '"type":"GSE.playSound"' '"name":"01_malarz"'
     map 48 718 "$w" "$h"
     click "$x" "$y"
     await '"k":"state"' '"to":4'

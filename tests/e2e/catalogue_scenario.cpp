@@ -7,7 +7,8 @@
 //   catalogue_scenario SCRIPT EXPECTATIONS [XOFFSET]
 //
 // XOFFSET moves the taps on the index (design pixels) to where a wider screen shows them.
-// Only the clips on the frames a screen shows when it is built are reached (screen 3's night).
+// Screen 3's clips are tapped by night, then, after its day button, by day. On screen 2 a bubble
+// rising over a clip takes its tap.
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -140,6 +141,39 @@ int main(int argc, char** argv) {
                std::to_string((rowsY[r] + rowsY[r + 1]) / 2);
     };
 
+    // The catalogue buttons under `root` on the frames the screen shows: frame 1 of every symbol,
+    // and of screen 3's layers (the root's children "bg" and "warstwa_0N", which its day and night
+    // buttons turn) frame `phase`: 1 by night, 2 by day. The house front of screen 1 gives its doors
+    // random states.
+    struct Found {
+        std::string name;
+        const ClipRow* row;
+        bool randomState;
+    };
+    const std::set<std::string> kTurnedLayers = {"bg", "warstwa_01", "warstwa_02", "warstwa_03"};
+    auto buttonsOn = [&](const std::string& root, int phase) {
+        std::vector<Found> found;
+        std::vector<std::pair<std::string, int>> stack{{root, 1}};
+        while (!stack.empty()) {
+            const auto [owner, frame] = stack.back();
+            stack.pop_back();
+            auto it = symbols.find(owner);
+            if (it == symbols.end() || !it->second->timeline) continue;
+            for (const rt::Placement& p : it->second->timeline->placements) {
+                if (p.firstFrame > frame || p.lastFrame < frame) continue;
+                auto child = symbols.find(p.symbol);
+                const std::string cls = child == symbols.end() ? "" : child->second->className;
+                auto row = rows.find(cls);
+                if (row != rows.end() && kButtons.count(row->second.baseKind))
+                    found.push_back({p.name, &row->second, it->second->className == "PlanDomek"});
+                else
+                    stack.emplace_back(p.symbol, owner == root && kTurnedLayers.count(p.name) ? phase : 1);
+            }
+        }
+        std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.row->line < b.row->line; });
+        return found;
+    };
+
     std::ofstream script(argv[1]), expect(argv[2]);
     script << "until state to=2 within 30000\nwait 1000\n";
     int clips = 0;
@@ -148,47 +182,30 @@ int main(int argc, char** argv) {
             script << "echo \"index\"\ntap @thumbsButton\nuntil bus type=indexVisible within 3000\ntap "
                    << thumb(slot) << "\nuntil bus type=indexHidden within 3000\nwait 1500\n";
         }
-        // The catalogue buttons on the frames the screen shows when built.
-        // The house front of screen 1 gives its doors random states.
-        struct Found {
-            std::string name;
-            const ClipRow* row;
-            bool randomState;
-        };
-        std::vector<Found> found;
-        std::vector<std::string> stack{root};
-        while (!stack.empty()) {
-            const std::string owner = stack.back();
-            stack.pop_back();
-            auto it = symbols.find(owner);
-            if (it == symbols.end() || !it->second->timeline) continue;
-            for (const rt::Placement& p : it->second->timeline->placements) {
-                if (p.firstFrame != 1) continue;
-                auto child = symbols.find(p.symbol);
-                const std::string cls = child == symbols.end() ? "" : child->second->className;
-                auto row = rows.find(cls);
-                if (row != rows.end() && kButtons.count(row->second.baseKind))
-                    found.push_back({p.name, &row->second, it->second->className == "PlanDomek"});
-                else
-                    stack.push_back(p.symbol);
+        // Screen 3 shows its night first; its day button turns its two-state layers to the day.
+        const int phases = slot == 3 ? 2 : 1;
+        std::set<std::string> tapped;  // by night, what stays by day is not tapped again
+        for (int phase = 1; phase <= phases; ++phase) {
+            if (phase == 2) script << "echo \"day\"\ntap @day_btn\nwait 700\n";
+            for (const Found& f : buttonsOn(root, phase)) {
+                if (!tapped.insert(f.name).second) continue;
+                const Plan p = plan(*f.row, f.randomState);
+                const std::string marker = "clip " + std::to_string(slot) + " " + f.name;
+                script << "echo \"" << marker << "\"\n";
+                for (int w : p.waitsMs) script << "tap @" << f.name << "\nwait " << w << "\n";
+                // Alternatives are separated by "|".
+                expect << marker << "\t";
+                for (std::size_t k = 0; k < p.requests.size(); ++k) expect << (k ? "," : "") << p.requests[k];
+                if (f.randomState) {
+                    expect << "|";
+                    for (std::size_t k = 0; k < p.otherwise.size(); ++k)
+                        expect << (k ? "," : "") << p.otherwise[k];
+                }
+                // Screen 2's bubbles rise over its clips: a tap can pop one instead.
+                if (slot == 2) expect << "|default/pop";
+                expect << "\n";
+                ++clips;
             }
-        }
-        std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.row->line < b.row->line; });
-        for (const Found& f : found) {
-            const Plan p = plan(*f.row, f.randomState);
-            const std::string marker = "clip " + std::to_string(slot) + " " + f.name;
-            script << "echo \"" << marker << "\"\n";
-            for (int w : p.waitsMs) script << "tap @" << f.name << "\nwait " << w << "\n";
-            // Alternatives are separated by "|".
-            expect << marker << "\t";
-            for (std::size_t k = 0; k < p.requests.size(); ++k) expect << (k ? "," : "") << p.requests[k];
-            if (f.randomState) {
-                expect << "|";
-                for (std::size_t k = 0; k < p.otherwise.size(); ++k)
-                    expect << (k ? "," : "") << p.otherwise[k];
-            }
-            expect << "\n";
-            ++clips;
         }
     }
     script << "echo \"end\"\n";

@@ -54,17 +54,20 @@ void image(const EditionOutput& out, const std::string& rel, int w, int h, const
 // A box with a title: the content of a movie of its own.
 json boxSymbols(const std::string& name, double w, double h, const std::string& color,
                 const std::string& title) {
+    // 14 pixels, or smaller and on two lines in a narrow box.
+    const FittedText fit = fitText(title, w - 6, 14, 9, 12).value_or(FittedText{title, 9, 1});
+    const double labelH = fit.lines == 1 ? 20 : 2 * (fit.size + 4);
     return json::array(
         {{{"name", name},
           {"kind", "clip"},
           {"placeholder", {{"width", w}, {"height", h}, {"color", color}, {"title", false}}},
-          {"children", {{{"symbol", name + "__label"}, {"name", "label"}, {"y", h / 2 - 10}}}}},
+          {"children", {{{"symbol", name + "__label"}, {"name", "label"}, {"y", (h - labelH) / 2}}}}},
          {{"name", name + "__label"},
           {"kind", "text"},
-          {"text", title},
-          {"size", 14},
+          {"text", fit.text},
+          {"size", fit.size},
           {"width", w},
-          {"height", 20},
+          {"height", labelH},
           {"color", "#000000"},
           {"align", "center"}}});
 }

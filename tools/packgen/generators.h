@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,21 @@ void saveImage(rt::BitmapData& image, const std::string& path, bool jpeg);
 void drawLines(rt::BitmapData& image, double x, double y, double w, double size,
                const std::vector<std::string>& lines);
 double linesHeight(double size, std::size_t count);
+
+// The width in pixels of `text` drawn on one line at `size` pixels in the renderer's font (0 when
+// the font is missing).
+double textWidth(const std::string& text, double size);
+
+// Text laid out to fit a box `width` wide: on one line at the largest whole size from `largest`
+// down to `smallest`, else on two lines (split after an underscore or at a space, as evenly as
+// possible) at the largest size from `twoLines` down to `smallest`. Absent when neither fits.
+struct FittedText {
+    std::string text;  // the lines, joined by '\n'
+    double size = 0;
+    int lines = 1;
+};
+std::optional<FittedText> fitText(const std::string& text, double width, double largest, double smallest,
+                                  double twoLines);
 
 // A tone of `ms` milliseconds encoded as MP3: one note, or for longer tones a repeated figure of
 // four notes, pitched from a hash of `name`.

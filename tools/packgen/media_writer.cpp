@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -43,8 +44,16 @@ void writeImage(const std::string& path, int width, int height, std::uint32_t rg
     }
     image.touch();
     if (!lines.empty()) {
-        const double size = std::clamp(height / 12.0, 10.0, 40.0);
-        const double plateW = std::min(width - 2.0 * frame, std::max(width * 0.7, 40.0));
+        double size = std::clamp(height / 12.0, 10.0, 40.0);
+        double plateW = std::min(width - 2.0 * frame, std::max(width * 0.7, 40.0));
+        // A line too long for the plate widens it up to the frame, then makes the text smaller.
+        auto fits = [&](double s) {
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                if (textWidth(lines[i], i == 0 ? s * 1.2 : s) > plateW - 8) return false;
+            return true;
+        };
+        if (!fits(size)) plateW = width - 2.0 * frame;
+        while (size > 6 && !fits(size)) --size;
         const double plateH = linesHeight(size, lines.size());
         drawLines(image, (width - plateW) / 2, (height - plateH) / 2, plateW, size, lines);
     }
@@ -79,6 +88,47 @@ void drawLines(rt::BitmapData& image, double x, double y, double w, double size,
     }
     rt::Renderer renderer;
     renderer.render(*root, image, rt::Matrix{});
+}
+
+double textWidth(const std::string& text, double size) {
+    static std::map<std::pair<std::string, double>, double> known;
+    auto [it, fresh] = known.try_emplace({text, size}, 0.0);
+    if (!fresh || text.empty()) return it->second;
+    // Drawn left-aligned into a box wider than any glyph run; the width is the last inked column.
+    const int w = int(std::ceil(size * (double(text.size()) + 2))), h = int(std::ceil(size * 2));
+    rt::BitmapData box(w, h, true, 0u);
+    auto t = rt::make<rt::TextField>();
+    t->setText(text);
+    t->setFontSize(size);
+    t->setBox(w, h);
+    static rt::Renderer renderer;
+    renderer.render(*t, box, rt::Matrix{});
+    int right = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = w - 1; x > right; --x)
+            if (box.getPixel32(x, y) >> 24) right = x;
+    it->second = right + 1;
+    return it->second;
+}
+
+std::optional<FittedText> fitText(const std::string& text, double width, double largest, double smallest,
+                                  double twoLines) {
+    for (double size = std::floor(largest); size >= smallest; --size)
+        if (textWidth(text, size) <= width) return FittedText{text, size, 1};
+    // The most even split: after an underscore (kept on the first line) or at a space (dropped).
+    std::string first, second;
+    double widest = 0;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] != '_' && text[i] != ' ') continue;
+        const std::string a = text.substr(0, text[i] == '_' ? i + 1 : i), b = text.substr(i + 1);
+        const double wide = std::max(textWidth(a, smallest), textWidth(b, smallest));
+        if (first.empty() || wide < widest) first = a, second = b, widest = wide;
+    }
+    if (first.empty()) return std::nullopt;
+    for (double size = std::floor(twoLines); size >= smallest; --size)
+        if (std::max(textWidth(first, size), textWidth(second, size)) <= width)
+            return FittedText{first + "\n" + second, size, 2};
+    return std::nullopt;
 }
 
 void saveImage(rt::BitmapData& image, const std::string& path, bool jpeg) {

@@ -90,19 +90,22 @@ struct Expander {
             for (auto& [l, f] : labels)
                 if (f == spans[k].first) text += (text.empty() ? "" : " ") + l;
             std::string sym = name + "__seg" + std::to_string(k + 1);
+            // One line of 11 to 8 pixels, or two, ending above the running dot.
+            const FittedText fit = fitText(text, w - 4, 11, 8, 10).value_or(FittedText{text, 8, 1});
+            const double height = fit.lines == 1 ? 16 : 2 * (fit.size + 4);
             add({{"name", sym},
                  {"kind", "text"},
-                 {"text", text},
-                 {"size", 11},
+                 {"text", fit.text},
+                 {"size", fit.size},
                  {"width", w},
-                 {"height", 16},
+                 {"height", height},
                  {"color", "#202020"},
                  {"align", "center"}});
             s["children"].push_back({{"symbol", sym},
                                      {"name", "segment"},
                                      {"from", spans[k].first},
                                      {"to", spans[k].second},
-                                     {"y", h - 34}});
+                                     {"y", h - 18 - height}});
         }
         s.erase("segments");
     }

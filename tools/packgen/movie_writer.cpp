@@ -220,15 +220,16 @@ struct Writer {
                 std::string text = ph->contains("title") && (*ph)["title"].is_string()
                                        ? (*ph)["title"].get<std::string>()
                                        : str(s, "class", context);
-                // As large as fits the box, 8 to 14.
-                const double size = std::clamp(
-                    w / (0.62 * static_cast<double>(std::max<std::size_t>(text.size(), 1))), 8.0, 14.0);
+                // As large as fits the box (14 to 10 pixels), on two lines when one is too long.
+                const auto fit = fitText(text, w - 6, 14, 10, 12);
+                if (!fit)
+                    fail("the title \"" + text + "\" fits no box " + num(w) + " pixels wide at 10 pixels");
                 extra.push_back({{"name", title},
                                  {"kind", "text"},
-                                 {"text", text},
-                                 {"size", std::floor(size)},
+                                 {"text", fit->text},
+                                 {"size", fit->size},
                                  {"width", w},
-                                 {"height", 20},
+                                 {"height", fit->lines == 1 ? 20 : 2 * (fit->size + 4)},
                                  {"color", "#000000"},
                                  {"align", "center"}});
                 place(n, {{"symbol", title}, {"name", "title"}, {"depth", depth++}, {"y", 4}});

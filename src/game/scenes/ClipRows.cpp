@@ -6,6 +6,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "runtime/core/numbers.h"
+
 namespace tovina {
 
 namespace {
@@ -16,13 +18,12 @@ struct Fault : std::runtime_error {
     int line;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// The tables count only blanks and tabs as white space.
+constexpr std::string_view kBlanks = " \t";
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
+bool isBlank(char c) { return kBlanks.find(c) != std::string_view::npos; }
+
+std::string_view trim(std::string_view s) { return rt::trim(s, kBlanks); }
 
 // Runs of blanks outside double quotes become one space.
 std::string squeeze(std::string_view s) {
@@ -136,14 +137,12 @@ ClipAction parseAction(std::string_view text, int line) {
 
 int parseFrame(std::string_view s, int line) {
     s = trim(s);
-    if (s.empty() || s.size() > 6 ||
-        !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        throw Fault(line, "frame scripts: " + quoted(s) + " is not a frame number");
-    const int f = std::stoi(std::string(s));
-    if (f < 1 || f > ClipRows::MAX_FRAME)
+    const std::optional<int> f = rt::parseWhole<int>(s, rt::kStrictNumber);
+    if (!f) throw Fault(line, "frame scripts: " + quoted(s) + " is not a frame number");
+    if (*f < 1 || *f > ClipRows::MAX_FRAME)
         throw Fault(line, "frame scripts: frame " + std::string(s) + " is outside 1 to " +
                               std::to_string(ClipRows::MAX_FRAME));
-    return f;
+    return *f;
 }
 
 std::vector<ClipFrameScript> parseScripts(std::string_view cell, int line) {

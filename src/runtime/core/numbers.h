@@ -10,9 +10,11 @@
 
 namespace rt {
 
-// `s` without leading and trailing white space (space, tab, line feed, carriage return, form
-// feed, vertical tab).
-std::string_view trim(std::string_view s);
+// The white space of documents: space, tab, line feed, carriage return, form feed, vertical tab.
+inline constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
+
+// `s` without leading and trailing characters of `space`.
+std::string_view trim(std::string_view s, std::string_view space = kWhiteSpace);
 
 // What may surround the digits.
 struct NumberRule {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "runtime/core/trace.h"
@@ -198,21 +199,27 @@ std::shared_ptr<const BitmapData> TextRasterizer::rasterize(const TextField& fie
     const SDL_Color color{Uint8((rgb >> 16) & 0xFF), Uint8((rgb >> 8) & 0xFF), Uint8(rgb & 0xFF), 255};
     const int skip = std::max(1, TTF_FontLineSkip(f));
     const std::vector<std::string> lines = layoutLines(f, field.text(), bw, field.wordWrap());
-    // Only as tall as the lines need (a big box costs no memory below its text).
-    const double linesHeight = double(lines.size()) * std::max(skip, TTF_FontHeight(f));
-    const int height = int(std::min(double(bh), linesHeight));
+    // The lines that start inside the box, rendered first: a line's surface can reach below the
+    // font's height (an underscore at some sizes), and the bitmap is only as tall as the lines need
+    // (a big box costs no memory below its text).
+    std::vector<std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>> rendered;
+    int height = 0;
+    for (std::size_t i = 0; i < lines.size() && int(i) * skip < bh; ++i) {
+        rendered.emplace_back(lines[i].empty() ? nullptr : TTF_RenderUTF8_Blended(f, lines[i].c_str(), color),
+                              SDL_FreeSurface);
+        const int lineHeight = rendered.back() ? rendered.back()->h : TTF_FontHeight(f);
+        height = std::max(height, int(i) * skip + std::max(skip, lineHeight));
+    }
+    height = std::min(bh, height);
+    if (height <= 0) return nullptr;
     auto bitmap = std::make_shared<BitmapData>(bw, height, true, 0u);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int y = int(i) * skip;
-        if (y >= height) break;
-        if (lines[i].empty()) continue;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, lines[i].c_str(), color);
+    for (std::size_t i = 0; i < rendered.size(); ++i) {
+        SDL_Surface* s = rendered[i].get();
         if (!s) continue;
         int x = 0;
         if (field.align() == TextAlign::Center) x = (bw - s->w) / 2;
         if (field.align() == TextAlign::Right) x = bw - s->w;
-        blitLine(*bitmap, s, x, y);
-        SDL_FreeSurface(s);
+        blitLine(*bitmap, s, x, int(i) * skip);
     }
     bitmap->touch();
     cache_[key] = {bitmap, tick_};

@@ -143,6 +143,77 @@ TEST_F(BubblesTest, BubblesSpawnAcrossTheVisibleArea) {
     EXPECT_NEAR(slot(1).startX, -64 + w1 / 2 + 0.999 * (1152 - w1), 1e-9);
 }
 
+// Nothing of the screen stands over the bubbles: wherever a bubble rises across the visible area,
+// a press on it reaches the bubble, and over a catalogue clip or a game button it pops the bubble
+// (the pop sound) and gives the star it carries.
+TEST_F(BubblesTest, ABubbleIsPoppedWhereverItRises) {
+    struct Size {
+        int width, height;
+        double left, right;  // the visible area in the screen's coordinates
+    };
+    for (const Size& size : {Size{1024, 768, 0, 1024}, Size{1366, 768, -64, 1088}}) {
+        SCOPED_TRACE(size.width);
+        setScreenSize(size.width, size.height);
+        auto at = [&](Banka_02& b, double x, double y) {
+            b.setX(x);
+            b.setY(y);
+            return centreOf(b);
+        };
+        auto reaches = [&](Banka_02& b, rt::Point p) {
+            rt::DisplayObject* hit = stage().pick(p);
+            for (rt::DisplayObject* o = hit; o; o = o->parent())
+                if (o == &b) return std::string();
+            return hit ? hit->name() : std::string("the stage");
+        };
+
+        build();
+        screen->start();
+        bubbleDraws(0.0, {});
+        advance(1250);
+        Banka_02& b = slot(0);
+        const double w = b.width(), h = b.height();
+        std::vector<std::string> covered;
+        for (double y = h / 2; y <= 768 - h / 2; y += 40)
+            for (double x = size.left + w / 2; x <= size.right - w / 2; x += 40) {
+                const rt::Point c = at(b, x, y);
+                for (rt::Point d : {rt::Point{0, 0}, {-w / 4, 0}, {w / 4, 0}, {0, -h / 4}, {0, h / 4}}) {
+                    const std::string what = reaches(b, {c.x + d.x, c.y + d.y});
+                    if (!what.empty())
+                        covered.push_back(what + " at " + std::to_string(int(c.x + d.x)) + "," +
+                                          std::to_string(int(c.y + d.y)));
+                }
+            }
+        std::string all;
+        for (std::size_t i = 0; i < covered.size() && i < 20; ++i) all += "\n  " + covered[i];
+        EXPECT_TRUE(covered.empty()) << covered.size() << " presses miss the bubble:" << all;
+        screen->dispose();
+        container->removeChildren();
+
+        // A star bubble over a catalogue clip, the frogs button and the demo star pops there.
+        for (const char* name : {"s02_batman", "s2_zajac", "game1_btn", "s1_demo"}) {
+            SCOPED_TRACE(name);
+            build();
+            screen->start();
+            bubbleDraws(0.0, {0.9});
+            advance(1250);
+            Banka_02& star = slot(0);
+            ASSERT_TRUE(star.star);
+            auto under = find(name);
+            ASSERT_TRUE(under);
+            const rt::Point target = centreOf(*under), now = centreOf(star);
+            star.setX(star.x() + target.x - now.x);
+            star.setY(star.y() + target.y - now.y);
+            bus.clear();
+            press(target.x, target.y);
+            EXPECT_EQ(bus.sounds(), (std::vector<std::string>{"default/pop"}));
+            ASSERT_EQ(bus.of(tovina::StarEvent::STAR_SELECTED).size(), 1u);
+            EXPECT_EQ(bus.of(tovina::StarEvent::STAR_SELECTED)[0].what, "0");
+            screen->dispose();
+            container->removeChildren();
+        }
+    }
+}
+
 TEST_F(BubblesTest, TheAccelerationScalesWithTheStagesFrameRate) {
     struct Case {
         double fps, draw, acceleration;

@@ -19,6 +19,14 @@ TEST(Numbers, TrimTakesEveryWhiteSpaceCharacterOffBothEnds) {
     EXPECT_EQ(rt::trim("a"), "a");
 }
 
+TEST(Numbers, TrimTakesOffOnlyTheCharactersItIsGiven) {
+    EXPECT_EQ(rt::trim(" \tx\f y\v\t ", " \t"), "x\f y\v");
+    EXPECT_EQ(rt::trim("\r\n", " \t"), "\r\n");
+    EXPECT_EQ(rt::trim(" \t ", " \t"), "");
+    EXPECT_EQ(rt::trim("--a-b--", "-"), "a-b");
+    EXPECT_EQ(rt::trim(" a ", ""), " a ");
+}
+
 struct NumberCase {
     const char* text;
     std::optional<double> lenient;  // default rule: white space and '+' allowed

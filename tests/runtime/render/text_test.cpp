@@ -98,6 +98,24 @@ TEST_F(TextTest, WordWrapBreaksLinesInsideTheBox) {
     EXPECT_LT(single.right, 90);  // clipped to the box
 }
 
+// An underscore hangs below the font's height at some sizes: it is drawn at every size, below the
+// baseline of the letters beside it, in a box with room to spare and in one just as tall as the line.
+TEST_F(TextTest, UnderscoresAreDrawnAtEverySize) {
+    for (int size = 7; size <= 20; ++size) {
+        for (double boxHeight : {60.0, size * 1.5}) {
+            SCOPED_TRACE(std::to_string(size) + " px in a box " + std::to_string(boxHeight) + " tall");
+            auto t = field("a_a", 10, 10, 200, boxHeight);
+            t->setFontSize(size);
+            const Ink word = draw();
+            t->setText("a");
+            const Ink letter = draw();
+            root->removeChild(t.get());
+            ASSERT_GT(letter.count, 0);
+            EXPECT_GT(word.bottom, letter.bottom);
+        }
+    }
+}
+
 TEST_F(TextTest, ScalesWithTheTransform) {
     auto t = field("Wide", 0, 0, 100, 30);
     Ink small = draw();
