@@ -33,30 +33,30 @@ bool symbolName(std::string_view s) {
 
 }  // namespace
 
-std::optional<RouteSpec> parseRoute(const std::string& scene) {
+std::optional<RouteTarget> parseRoute(const std::string& scene) {
     const std::string_view v = scene;
-    RouteSpec spec;
+    RouteTarget target;
     if (v.rfind("screen:", 0) == 0) {
         const std::string_view rest = v.substr(7);
         const auto colon = rest.find(':');
         if (colon == std::string_view::npos) return std::nullopt;
-        if (!parseInt(rest.substr(0, colon), 0, tovina::GameModel::SCREEN_SLOTS - 1, spec.index) ||
+        if (!parseInt(rest.substr(0, colon), 0, tovina::GameModel::SCREEN_SLOTS - 1, target.index) ||
             !symbolName(rest.substr(colon + 1)))
             return std::nullopt;
-        spec.kind = RouteSpec::Kind::Screen;
-        spec.symbol = std::string(rest.substr(colon + 1));
-        return spec;
+        target.kind = RouteTarget::Kind::Screen;
+        target.symbol = std::string(rest.substr(colon + 1));
+        return target;
     }
     if (v.rfind("external:", 0) == 0) {
-        if (!parseInt(v.substr(9), 1, 4, spec.index)) return std::nullopt;
-        spec.kind = RouteSpec::Kind::External;
-        return spec;
+        if (!parseInt(v.substr(9), 1, 4, target.index)) return std::nullopt;
+        target.kind = RouteTarget::Kind::External;
+        return target;
     }
     return std::nullopt;
 }
 
-DevelopmentRoute::DevelopmentRoute(RouteSpec spec, std::shared_ptr<tovina::CoreView> root)
-    : spec_(std::move(spec)), root_(root) {
+DevelopmentRoute::DevelopmentRoute(RouteTarget target, std::shared_ptr<tovina::CoreView> root)
+    : target_(std::move(target)), root_(root) {
     frames_ = rt::Runtime::current().stage().listen(rt::Event::EXIT_FRAME, [this](rt::Event&) { check(); });
 }
 
@@ -80,13 +80,14 @@ void DevelopmentRoute::check() {
     switch (step_) {
         case Step::WaitForTitle: {
             if (!atRest(false)) return;
-            int slot = spec_.index;
-            if (spec_.kind == RouteSpec::Kind::Screen) {
+            int slot = target_.index;
+            if (target_.kind == RouteTarget::Kind::Screen) {
                 auto list = model.screensList();
-                list[std::size_t(slot)] = tovina::GameModel::classByName(spec_.symbol);
+                list[std::size_t(slot)] = tovina::GameModel::classByName(target_.symbol);
                 model.setScreensList(std::move(list));
-                rt::trace("development route: " + spec_.symbol + " as story screen " + std::to_string(slot));
-            } else if (spec_.index >= 3) {
+                rt::trace("development route: " + target_.symbol + " as story screen " +
+                          std::to_string(slot));
+            } else if (target_.index >= 3) {
                 openExternal();
                 return;
             } else {
@@ -98,7 +99,7 @@ void DevelopmentRoute::check() {
                 frames_.reset();
                 return;
             }
-            step_ = spec_.kind == RouteSpec::Kind::External ? Step::WaitForScreen : Step::Done;
+            step_ = target_.kind == RouteTarget::Kind::External ? Step::WaitForScreen : Step::Done;
             if (step_ == Step::Done) frames_.reset();
             return;
         }
@@ -115,9 +116,9 @@ void DevelopmentRoute::openExternal() {
     step_ = Step::Done;
     frames_.reset();
     auto& model = tovina::GameModel::getInstance();
-    if (spec_.index == 2) model.game_2 = tovina::GameModel::classByName(TIC_TAC_TOE_ROOT);
-    rt::trace("development route: external screen " + std::to_string(spec_.index));
-    tovina::ExternalScreenEvent show(tovina::ExternalScreenEvent::SHOW_SCREEN, spec_.index);
+    if (target_.index == 2) model.game_2 = tovina::GameModel::classByName(TIC_TAC_TOE_ROOT);
+    rt::trace("development route: external screen " + std::to_string(target_.index));
+    tovina::ExternalScreenEvent show(tovina::ExternalScreenEvent::SHOW_SCREEN, target_.index);
     tovina::GameDispatcher::getInstance().dispatchEvent(show);
 }
 

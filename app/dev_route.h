@@ -21,7 +21,7 @@ class CoreView;
 
 namespace app {
 
-struct RouteSpec {
+struct RouteTarget {
     enum class Kind { Screen, External };
     Kind kind = Kind::Screen;
     int index = 0;       // the screen slot (0 to 20) or the external screen id (1 to 4)
@@ -29,7 +29,7 @@ struct RouteSpec {
 };
 
 // "screen:N:SYMBOL" or "external:N"; nullopt for anything else.
-std::optional<RouteSpec> parseRoute(const std::string& scene);
+std::optional<RouteTarget> parseRoute(const std::string& scene);
 
 class DevelopmentRoute {
   public:
@@ -37,7 +37,7 @@ class DevelopmentRoute {
     static constexpr const char* TIC_TAC_TOE_ROOT = "GameScreen_02b_i2";
     static constexpr int GAMES_SCREEN = 2;
 
-    DevelopmentRoute(RouteSpec spec, std::shared_ptr<tovina::CoreView> root);
+    DevelopmentRoute(RouteTarget target, std::shared_ptr<tovina::CoreView> root);
 
   private:
     enum class Step { WaitForTitle, WaitForScreen, Done };
@@ -45,7 +45,7 @@ class DevelopmentRoute {
     bool atRest(bool screenStarted) const;
     void openExternal();
 
-    RouteSpec spec_;
+    RouteTarget target_;
     std::weak_ptr<tovina::CoreView> root_;
     Step step_ = Step::WaitForTitle;
     rt::Subscription frames_;

@@ -20,7 +20,8 @@ void GameScene::boot(AppContext& ctx) {
     context_ = std::make_unique<tovina::AppContext>();
     tovina::RandomSource::seed(ctx.random());
     root_ = tovina::CoreView::create<tovina::TovinaAndroidCore>();
-    if (auto spec = parseRoute(ctx.options.scene)) route_ = std::make_unique<DevelopmentRoute>(*spec, root_);
+    if (auto target = parseRoute(ctx.options.scene))
+        route_ = std::make_unique<DevelopmentRoute>(*target, root_);
 }
 
 void GameScene::shutdown() {
