@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/core/file_read.h"
 #include "runtime/core/trace.h"
 #include "runtime/services/shared_object_base.h"
 #include "runtime/services/storage.h"
@@ -42,37 +42,20 @@ struct ReadResult {
 // Reads the whole file; a file larger than MAX_SHARED_OBJECT_BYTES is unreadable.
 ReadResult readFile(const std::string& file) {
     ReadResult r;
-    auto fail = [&r](ReadResult::Status status, std::string error) {
-        r.status = status;
-        r.error = std::move(error);
-        r.text.clear();
-        return r;
-    };
-    // Non-blocking, so that a FIFO in the file's place cannot hold the open; fstat refuses it next.
-    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return fail(ReadResult::Status::Missing, "");
-        return fail(ReadResult::Status::Unreadable, errnoText());
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(ReadResult::Status::Unreadable, errnoText());
-    if (!S_ISREG(st.st_mode)) return fail(ReadResult::Status::NotRegular, "not a regular file");
-    if (static_cast<std::size_t>(st.st_size) > MAX_SHARED_OBJECT_BYTES)
-        return fail(ReadResult::Status::Unreadable, "too large");
-    char buf[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(ReadResult::Status::Unreadable, errnoText());
-        }
-        if (n == 0) break;
-        r.text.append(buf, static_cast<std::size_t>(n));
-        if (r.text.size() > MAX_SHARED_OBJECT_BYTES) return fail(ReadResult::Status::Unreadable, "too large");
+    switch (readFileChecked(file, MAX_SHARED_OBJECT_BYTES, r.text, &r.error)) {
+        case ReadFailure::None:
+            break;
+        case ReadFailure::Missing:
+            r.status = ReadResult::Status::Missing;
+            r.error.clear();
+            break;
+        case ReadFailure::NotRegular:
+            r.status = ReadResult::Status::NotRegular;
+            break;
+        case ReadFailure::TooLarge:
+        case ReadFailure::Unreadable:
+            r.status = ReadResult::Status::Unreadable;
+            break;
     }
     return r;
 }

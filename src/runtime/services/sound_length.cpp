@@ -1,11 +1,9 @@
 #include "runtime/services/sound_length.h"
 
-#include <sys/stat.h>
+#include "runtime/core/file_read.h"
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <vector>
 
 namespace rt {
 
@@ -157,26 +155,12 @@ SoundLength soundDataLength(const unsigned char* data, std::size_t size, double&
 
 SoundLength soundFileLength(const std::string& path, double& ms, std::string& error) {
     ms = 0;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        error = "cannot open " + path;
+    std::string bytes, why;
+    if (!readWholeFile(path, kMaxFileBytes, bytes, &why)) {
+        error = "cannot read " + path + ": " + why;
         return SoundLength::Broken;
     }
-    if (!S_ISREG(st.st_mode)) {
-        error = "not a file: " + path;
-        return SoundLength::Broken;
-    }
-    if (std::size_t(st.st_size) > kMaxFileBytes) {
-        error = "too large: " + path;
-        return SoundLength::Broken;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes(std::size_t(st.st_size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
-        error = "cannot read " + path;
-        return SoundLength::Broken;
-    }
-    return soundDataLength(bytes.data(), bytes.size(), ms, error);
+    return soundDataLength(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), ms, error);
 }
 
 }  // namespace rt

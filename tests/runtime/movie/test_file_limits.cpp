@@ -129,4 +129,29 @@ TEST(ReadWholeFile, ReadsRegularFilesWithinTheLimit) {
     EXPECT_FALSE(rt::checkRegularFile("/dev/null", 5, &error));
 }
 
+// The kind of failure, which storage tells apart (a missing object is no fault; a FIFO is traced).
+TEST(ReadWholeFile, TellsTheKindOfFailure) {
+    movietest::ScratchDir dir;
+    dir.write("a.txt", "hello");
+    using rt::ReadFailure;
+    const struct {
+        std::string path;
+        std::size_t limit;
+        ReadFailure want;
+    } cases[] = {
+        {dir.path() + "/a.txt", 5, ReadFailure::None},
+        {dir.path() + "/a.txt", 4, ReadFailure::TooLarge},
+        {dir.path() + "/none.txt", 5, ReadFailure::Missing},
+        {dir.path(), 5, ReadFailure::NotRegular},
+        {"/dev/zero", 5, ReadFailure::NotRegular},
+        {dir.path() + "/a.txt/x", 5, ReadFailure::Unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string out, error;
+        EXPECT_EQ(rt::readFileChecked(c.path, c.limit, out, &error), c.want) << error;
+        EXPECT_EQ(out.empty(), c.want != ReadFailure::None);
+    }
+}
+
 }  // namespace
