@@ -17,6 +17,7 @@
 #include "game/params/FPSParams.h"
 #include "game/view/components/Cutscene.h"
 #include "game/view/components/NavigationContainer.h"
+#include "game/view/components/Star.h"
 #include "game/view/components/ZubriIntro.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
@@ -495,7 +496,11 @@ void CoreView::showExternal(int screenID) {
 
 void CoreView::externalScreenVisible() {
     _onExternalVisible.reset();
-    if (_screenContainer->parent()) _screenContainer->parent()->removeChild(_screenContainer.get());
+    if (_screenContainer->parent()) {
+        // The story screen only steps aside: its unfound stars wait for its return.
+        Star::StepAside aside;
+        _screenContainer->parent()->removeChild(_screenContainer.get());
+    }
     updateNavigation();
 }
 
