@@ -143,12 +143,10 @@ void Tovina::dialogClosedHandler(int id, int index) {
     cleanDialog();
 }
 
-void Tovina::dialogCancelledHandler(int id) {
-    // Only the rate prompt's own cancel means "do not ask again".
-    if (id == RATE_DIALOG_ID) {
-        _model->neverRateAgain = true;
-        updateRateSO(false);
-    }
+void Tovina::dialogCancelledHandler(int /*id*/) {
+    // Whichever sheet it was: the prompt is not asked for again.
+    _model->neverRateAgain = true;
+    updateRateSO(false);
     cleanDialog();
 }
 

@@ -1,6 +1,6 @@
 # The cutscene's sound over a deactivation and a record without music: its narration, due 750 ms
-# after it has slid in, waits while the book is in the background and comes 750 ms after the
-# return; the cutscene between the bonus screen and screen 19 names no music, so the bonus
+# after it has slid in, waits while the book is in the background and comes at the return; the
+# cutscene between the bonus screen and screen 19 names no music, so the bonus
 # screen's music fades out once the cutscene is shown.
 source "$(dirname "$0")/lib.sh" "$@"
 app_flags=(--seed 7)
@@ -24,8 +24,12 @@ away=$(t_of background '"cmd":"deactivate"')
 back=$(t_of background '"cmd":"activate"')
 said=$(t_of background '"type":"GSE.playSound"' '"group":"lector"' '"name":"c00"')
 [ -n "$said" ] || fail "background: the cutscene's narration never came"
-awk -v a="$away" -v b="$back" -v s="$said" 'BEGIN { exit !(s >= b && s - b == 750 && a < b) }' ||
-    fail "background: narration at $said, away at $away, back at $back (expected back + 750)"
+awk -v a="$away" -v b="$back" -v s="$said" 'BEGIN { exit !(s == b && a < b) }' ||
+    fail "background: narration at $said, away at $away, back at $back (expected back)"
+# And it is heard: it plays with the narration group unmuted.
+has background '"k":"sound"' '"op":"play"' 'lector/en/c00.mp3'
+[ "$(t_of background '"k":"sound"' '"op":"play"' 'lector/en/c00.mp3')" = "$back" ] ||
+    fail "background: the narration did not play at the return"
 [ "$(records background '"type":"GSE.playSound"' '"group":"lector"' | grep -c '')" -eq 1 ] ||
     fail "background: the narration was asked for more than once"
 

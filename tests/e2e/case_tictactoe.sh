@@ -138,6 +138,23 @@ n=$(after again next | grep -c -F '"msg":"tic-tac-toe: player 1 takes t5"' || tr
 [ "$n" -eq 1 ] || fail "again: the tap after the banner started no new game ($n)"
 after again next | grep -F '"msg":"tic-tac-toe: player 2 takes' >/dev/null || fail "again: the computer did not play the next game"
 
+# The banner on its way out takes no taps meant for the board: the top row answers at once.
+for d in 300 800; do
+    rm -rf "$work/data"
+    run "out_$d" "$text"'
+wait 3000
+echo next
+tap 512 700
+wait '"$d"'
+echo t1
+tap @t1
+wait 100
+' --seed "$game_seed"
+    expect_rc 0 "out_$d"
+    after "out_$d" t1 | grep -F '"msg":"tic-tac-toe: player 1 takes t1"' >/dev/null ||
+        fail "out_$d: the tap on t1 $d ms after the banner's tap was lost"
+done
+
 # ---- A loss: "bad", no star ---------------------------------------------------------------------
 game lost lost losing_move
 lacks lost '"type":"starSelected"'

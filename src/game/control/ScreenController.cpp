@@ -270,7 +270,7 @@ void ScreenController::initLectorClip(rt::Event*) {
 }
 
 void ScreenController::removeLectorClip() {
-    _lectorTimeout.cancel();
+    _lectorDelay.cancel();
     if (!_lector) return;
     if (_lector->parent() == _screenContainer.get()) _screenContainer->removeChild(_lector);
     _lector->stop();
@@ -319,13 +319,13 @@ void ScreenController::playLector(rt::Event*, bool delayed) {
         return;
     }
     std::weak_ptr<const int> life = lifeToken();
-    _lectorTimeout.start(LECTOR_DELAY, [this, life] {
+    _lectorDelay.start(LECTOR_DELAY, [this, life] {
         if (!life.expired()) startLector();
     });
 }
 
 void ScreenController::startLector() {
-    _lectorTimeout.cancel();
+    _lectorDelay.cancel();
     if (!_vo || _vo->lectorName.empty() || _dispatcherLife.expired()) return;
     GameSoundEvent e(GameSoundEvent::PLAY_SOUND, _vo->lectorName, SoundController::LECTOR);
     _dispatcher->dispatchEvent(e);
@@ -336,8 +336,7 @@ void ScreenController::freeze() {
     if (auto* core = screenCore()) core->freeze();
     MovieClipController::stop();
     stopAccelerometer();
-    // A narration asked for with a delay does not start over a frozen screen.
-    _lectorTimeout.cancel();
+    // A narration asked for with a delay is kept (only removeLectorClip drops it).
     if (_model.lectorController)
         _model.lectorController->destroyLector(_vo ? _vo->lectorName : std::string());
     if (_model.soundController) _model.soundController->stopGroup(SoundController::CHARACTER_GROUPS);

@@ -12,8 +12,8 @@
 // setSnapshot puts a bitmap of the screen in its place and releases the screen; dispose releases
 // everything and moves the record to "ScreenState.NULL". Found stars are recorded (StarsParam),
 // with the "star" sound and the star bar's animation for a new one. Music and the narration
-// (optionally 750 ms later; a pending start is cancelled when the screen freezes) are asked of the
-// sound engine.
+// (optionally 750 ms later, by the DelayedNarration rule: a freeze keeps it, only the narrator
+// clip's removal drops it) are asked of the sound engine.
 //
 // The screen object is a ScreenCore when its class is one; an artwork-only root (a plain clip) is
 // built and shown alike, without the hooks. A slot without a class, or a class that makes nothing,
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "game/control/sound/DelayedNarration.h"
 #include "game/interfaces/IDisposable.h"
 #include "game/interfaces/IFreezable.h"
 #include "game/interfaces/IScreenController.h"
@@ -129,7 +130,7 @@ class ScreenController : public rt::Tracked,
     rt::LoadQueue* assetsQueue() const { return _assetsQueue.get(); }
     unsigned childs() const { return _childs; }
     unsigned currentChild() const { return _currentChild; }
-    bool lectorPending() const { return _lectorTimeout.pending(); }
+    bool lectorPending() const { return _lectorDelay.pending(); }
     // Between init and the ready notice (loading, or moving children).
     bool building() const { return _building; }
 
@@ -161,7 +162,7 @@ class ScreenController : public rt::Tracked,
     int _screenDisplayIndex = -1;
     std::shared_ptr<NavigationStarsBar> _starsBar;
     std::shared_ptr<LectorClipCore> _lector;
-    rt::Timeout _lectorTimeout;
+    DelayedNarration _lectorDelay;
     std::unique_ptr<rt::LoadQueue> _assetsQueue;
     LoaderContext _context{nullptr, true};
     std::shared_ptr<rt::Sprite> _screenContainer;

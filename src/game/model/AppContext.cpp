@@ -9,13 +9,27 @@ AppContext* innermost = nullptr;
 SingletonError::SingletonError(const std::string& className)
     : std::logic_error("Singleton \"" + className + "\" może mieć tylko jedną instancję!") {}
 
-AppContext::AppContext() : outer_(innermost) { innermost = this; }
+AppContext::AppContext() { link(); }
+
+void AppContext::link() {
+    outer_ = innermost;
+    inner_ = nullptr;
+    if (outer_) outer_->inner_ = this;
+    innermost = this;
+}
+
+void AppContext::unlink() {
+    if (outer_) outer_->inner_ = inner_;
+    if (inner_) inner_->outer_ = outer_;
+    if (innermost == this) innermost = outer_;
+    outer_ = inner_ = nullptr;
+}
 
 AppContext::~AppContext() {
-    // Newest first: later objects may hold on to earlier ones. The context stays current while
-    // they go, so that what they reach on the way is this context's.
-    AppContext* prev = innermost;
-    innermost = this;
+    // Newest first: later objects may hold on to earlier ones. The context is current while they
+    // go, so that what they reach on the way is this context's; then the newest other live one is.
+    unlink();
+    link();
     closing_ = true;
     while (!made_.empty()) {
         const std::type_index type = made_.back();
@@ -25,7 +39,7 @@ AppContext::~AppContext() {
         it->second->destroyOwned();
         entries_.erase(type);
     }
-    innermost = prev == this ? outer_ : prev;
+    unlink();
 }
 
 AppContext& AppContext::current() {

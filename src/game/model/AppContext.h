@@ -5,8 +5,8 @@
 // run and each test makes a fresh one, so a fresh context is a fresh game and nothing has to be
 // reset.
 //
-// Contexts nest: the newest live one is current. Without any, a process-wide context is made on
-// first use.
+// Contexts nest: the newest live one is current, whatever order they go in. Without any, a
+// process-wide context is made on first use.
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -93,7 +93,11 @@ class AppContext {
 
     std::map<std::type_index, std::unique_ptr<EntryBase>> entries_;
     std::vector<std::type_index> made_;  // the owned objects in the order they were made
+    // The live contexts, oldest to newest; the newest is current.
+    void link();
+    void unlink();
     AppContext* outer_ = nullptr;
+    AppContext* inner_ = nullptr;
     bool closing_ = false;
 };
 

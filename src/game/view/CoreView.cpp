@@ -3,6 +3,7 @@
 #include "game/control/FrameController.h"
 #include "game/control/MovieClipController.h"
 #include "game/control/ScreenController.h"
+#include "game/control/sound/DelayedNarration.h"
 #include "game/control/sound/SoundController.h"
 #include "game/events/ExternalScreenEvent.h"
 #include "game/events/GameDispatcher.h"
@@ -16,6 +17,7 @@
 #include "game/params/FPSParams.h"
 #include "game/view/components/Cutscene.h"
 #include "game/view/components/NavigationContainer.h"
+#include "game/view/components/Star.h"
 #include "game/view/components/ZubriIntro.h"
 #include "runtime/core/stage.h"
 #include "runtime/core/trace.h"
@@ -164,6 +166,7 @@ void CoreView::deactivateHandler() {
     // A cutscene in front is frozen with the rest (one that the index holds frozen already stays so).
     _cutsceneFrozenAtDeactivation = _state == GameStates::CUTSCENE && _cutscene && !_cutscene->frozen();
     if (_cutsceneFrozenAtDeactivation) _cutscene->freeze();
+    DelayedNarration::toBackground();
     MovieClipController::stop();
     auto& stage = stageRef();
     stage.setFocus(this);
@@ -180,6 +183,8 @@ void CoreView::activateHandler() {
     // Clips that an open index or external screen holds stopped stay stopped.
     if (_clipsPlayedAtDeactivation) MovieClipController::play();
     stage.setFocus(this);
+    // Last, once every group sounds again: a narration that came due in the background starts.
+    DelayedNarration::toForeground();
 }
 
 int CoreView::stepTarget(int from, int direction) const {
@@ -491,7 +496,11 @@ void CoreView::showExternal(int screenID) {
 
 void CoreView::externalScreenVisible() {
     _onExternalVisible.reset();
-    if (_screenContainer->parent()) _screenContainer->parent()->removeChild(_screenContainer.get());
+    if (_screenContainer->parent()) {
+        // The story screen only steps aside: its unfound stars wait for its return.
+        Star::StepAside aside;
+        _screenContainer->parent()->removeChild(_screenContainer.get());
+    }
     updateNavigation();
 }
 

@@ -71,6 +71,44 @@ TEST_F(ContextTest, AFreshContextHasFreshSingletons) {
     EXPECT_EQ(&GameDispatcher::getInstance(), outer);
 }
 
+TEST_F(ContextTest, TheNewestLiveContextIsCurrentWhateverOrderTheyGoIn) {
+    AppContext* base = &AppContext::current();
+    // Each case destroys the three contexts in its order; after each step the newest one still
+    // alive (or the test's own) is current and its singletons are the ones reached.
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {0, 2, 1}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        std::vector<std::unique_ptr<AppContext>> live;
+        std::vector<GameDispatcher*> buses;
+        for (int i = 0; i < 3; ++i) {
+            live.push_back(std::make_unique<AppContext>());
+            buses.push_back(&GameDispatcher::getInstance());
+        }
+        for (int gone : order) {
+            live[gone].reset();
+            int newest = -1;
+            for (int i = 0; i < 3; ++i)
+                if (live[i]) newest = i;
+            AppContext* expected = newest < 0 ? base : live[newest].get();
+            ASSERT_EQ(AppContext::currentOrNull(), expected);
+            if (newest >= 0) {
+                EXPECT_EQ(&GameDispatcher::getInstance(), buses[newest]);
+            }
+        }
+    }
+    // A context made after an outer one went links to the live ones only.
+    auto outer = std::make_unique<AppContext>();
+    auto middle = std::make_unique<AppContext>();
+    outer.reset();
+    {
+        AppContext inner;
+        EXPECT_EQ(&AppContext::current(), &inner);
+    }
+    EXPECT_EQ(&AppContext::current(), middle.get());
+    middle.reset();
+    EXPECT_EQ(&AppContext::current(), base);
+}
+
 struct Made {
     static inline std::vector<std::string>* log = nullptr;
     std::string name;

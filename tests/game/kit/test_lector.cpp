@@ -1,10 +1,12 @@
-// Narration: narrator clip frames per language, the single text caching, the bubbles, taps.
+// Narration: narrator clip frames per language, the single text caching, the bubbles, taps, and
+// the delayed narration in the background.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/control/sound/DelayedNarration.h"
 #include "game/control/sound/LectorController.h"
 #include "game/control/sound/SoundController.h"
 #include "game/events/GameDispatcher.h"
@@ -402,6 +404,40 @@ TEST_F(NarrationTest, ANarrationThatCannotPlayStopsTheBubble) {
         EXPECT_TRUE(played().empty());
         EXPECT_TRUE(sounds->soundsPlaying().empty());
     }
+}
+
+// Narrations due in the background start at the return in the order they came due; one
+// cancelled or gone meanwhile never starts, and a start may cancel one still waiting.
+using DelayedNarrationTest = kit_test::KitTest;
+
+TEST_F(DelayedNarrationTest, DueInTheBackgroundTheyStartAtTheReturnInOrder) {
+    std::vector<std::string> started;
+    auto first = std::make_unique<DelayedNarration>();
+    DelayedNarration second, cancelled, cancelledByFirst, late;
+    auto gone = std::make_unique<DelayedNarration>();
+    DelayedNarration::toBackground();
+    second.start(300, [&] { started.push_back("second"); });
+    first->start(200, [&] {
+        started.push_back("first");
+        cancelledByFirst.cancel();
+    });
+    cancelled.start(100, [&] { started.push_back("cancelled"); });
+    cancelledByFirst.start(400, [&] { started.push_back("cancelledByFirst"); });
+    gone->start(100, [&] { started.push_back("gone"); });
+    late.start(2000, [&] { started.push_back("late"); });
+    runtime.advance(1000);
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(second.pending() && cancelled.pending() && late.pending());
+    cancelled.cancel();
+    gone.reset();
+    DelayedNarration::toForeground();
+    EXPECT_EQ(started, (std::vector<std::string>{"first", "second"}));
+    EXPECT_FALSE(first->pending() || second.pending() || cancelledByFirst.pending());
+    EXPECT_TRUE(late.pending()) << "not due yet: it keeps its time";
+    runtime.advance(1000);
+    EXPECT_EQ(started.back(), "late");
+    DelayedNarration::toForeground();
+    EXPECT_EQ(started.size(), 3u);
 }
 
 }  // namespace

@@ -229,6 +229,32 @@ TEST_F(StarTest, LeavingTheDisplayDisposesTheStarForGood) {
     EXPECT_FALSE(s->button());
 }
 
+// A screen that only steps aside (a StepAside alive while it leaves the display) keeps its star:
+// back on the display it is found once; leaving for good later still ends it.
+TEST_F(StarTest, AStarWhoseScreenStepsAsideStaysToBeFound) {
+    auto s = placed("s1");
+    auto b = s->button();
+    ASSERT_TRUE(b);
+    {
+        Star::StepAside aside;
+        stage().removeChild(screen);
+    }
+    EXPECT_FALSE(s->disposed());
+    EXPECT_EQ(s->button(), b);
+    EXPECT_TRUE(bus().hasEventListener(StarEvent::RESET_STARS));
+    stage().addChild(screen);
+    press(110, 110);
+    release(110, 110);
+    press(110, 110);
+    release(110, 110);
+    EXPECT_EQ(selected, std::vector<int>{1});
+    EXPECT_EQ(newFinds, 1);
+    EXPECT_EQ(text(*saved(), "stars"), "010::00");
+
+    stage().removeChild(screen);
+    EXPECT_TRUE(s->disposed());
+}
+
 TEST_F(StarTest, StarTakenByCodeSendsItsExplicitNumberOnce) {
     auto s = rt::makeNamed<Star>("s2", 0);
     screen->addChild(s);

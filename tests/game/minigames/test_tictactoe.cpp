@@ -27,8 +27,9 @@ using Ints = std::vector<int>;
 using Strings = std::vector<std::string>;
 
 // The root: marks under the tiles, the menu's two choices (on its rest frames only), the score and
-// the menu button; the two banners and the four character clips of the library.
-std::string movie() {
+// the menu button; the two banners and the four character clips of the library. The banners lie
+// below the board, or over its top row.
+std::string movie(bool bannerOverTopRow = false) {
     std::string s = R"(<movie version="1">)";
     s += minigames_test::kBox;
     s += R"(<symbol name="tile" class="TicTile" kind="clip"><place symbol="box" name="area"/></symbol>)";
@@ -50,6 +51,7 @@ std::string movie() {
         <place symbol="txt" name="player_txt"/><place symbol="txt" name="comp_txt" y="30"/></symbol>)";
     s +=
         R"(<symbol name="resetb" class="CoreTapButton" kind="clip"><place symbol="box" name="area"/></symbol>)";
+    s += R"(<symbol name="row" kind="shape"><rect width="1024" height="100" color="#996633"/></symbol>)";
     s += R"(<symbol name="GameRoot" class="Game" kind="clip">)";
     for (int p = 1; p <= 2; ++p)
         for (int t = 1; t <= 9; ++t)
@@ -66,7 +68,9 @@ std::string movie() {
          {std::tuple{"s2_tic_winner", 47, 86}, std::tuple{"s2_tic_remis", 45, 87}})
         s += std::string("<symbol name=\"") + name + "\" class=\"" + name + "\" kind=\"clip\" frames=\"" +
              std::to_string(hidden) + "\"><label name=\"show\" frame=\"2\"/><label name=\"hide\" frame=\"" +
-             std::to_string(active + 1) + "\"/><place symbol=\"box\" name=\"panel\" y=\"650\"/></symbol>";
+             std::to_string(active + 1) + "\"/><place symbol=\"box\" name=\"panel\" y=\"650\"/>" +
+             (bannerOverTopRow ? "<place symbol=\"row\" name=\"cover\" x=\"-512\" y=\"100\"/>" : "") +
+             "</symbol>";
     for (const char* name :
          {"s2_tic_feedback_a1", "s2_tic_feedback_a2", "s2_tic_feedback_b1", "s2_tic_feedback_b2"})
         s += std::string("<symbol name=\"") + name + "\" class=\"" + name +
@@ -79,8 +83,8 @@ std::string movie() {
 // The device controller stands in for nothing here; the model only has to exist for the stars.
 class TicTacToeTest : public minigames_test::MiniGameTest {
   protected:
-    TicTacToeTest() {
-        load(movie());
+    explicit TicTacToeTest(bool bannerOverTopRow = false) {
+        load(movie(bannerOverTopRow));
         open();
     }
     ~TicTacToeTest() override { RandomSource::setGenerator(nullptr); }
@@ -336,6 +340,37 @@ TEST_F(TicTacToeTest, ATapAfterTheBannerStartsTheSameGameAgainAndTheScoreFollows
     runtime.advance(1000);
     choose(1);  // another type: from 0 and 0
     EXPECT_EQ(score(), "0:0");
+}
+
+// A banner over the top row: while it shows, a tap on it is the tap that starts the next game;
+// on its way out it takes no taps, so the top row answers at once.
+class TicTacToeBannerOverBoardTest : public TicTacToeTest {
+  protected:
+    TicTacToeBannerOverBoardTest() : TicTacToeTest(true) {}
+};
+
+TEST_F(TicTacToeBannerOverBoardTest, ABannerOnItsWayOutTakesNoTapsMeantForTheBoard) {
+    choose(2);
+    for (double after : {300.0, 800.0, 1400.0}) {
+        SCOPED_TRACE(after);
+        moves({4, 1, 5, 2, 6});  // player 1 wins on the middle row
+        untilTapWait();
+        ASSERT_TRUE(game->winnerClip());
+        tapOn(*game->getChildByName("t1"));  // on the banner: the next game
+        ASSERT_EQ(game->state(), TicTacToeStates::GAME);
+        EXPECT_EQ(cellsOf(1), 0);
+        runtime.advance(after);
+        if (after < 1000) {
+            ASSERT_TRUE(game->winnerClip()) << "still on its way out";
+        }
+        move(1);
+        EXPECT_EQ(game->tiles()[0], 1);
+        runtime.advance(2000);
+        EXPECT_FALSE(game->winnerClip());
+        tapOn(*resetButton());
+        runtime.advance(1000);
+        choose(2);
+    }
 }
 
 TEST_F(TicTacToeTest, StarOneForTheChildAgainstTheComputerAndForAnyWinOfTwoPlayers) {

@@ -1,13 +1,16 @@
 // The cutscene: opening per direction, the slide in and out on the virtual clock, the hands in
-// both directions with their sounds, music and narration (held by a freeze), the press sparkle,
+// both directions with their sounds, music and narration (kept by a freeze), the press sparkle,
 // its parallax record, reuse after dispose, and the steps that go on without a missing file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/control/sound/DelayedNarration.h"
 #include "game/events/GameEvent.h"
 #include "game/params/UpdateParams.h"
 #include "game/shell/cutscene_fixture.h"
@@ -158,52 +161,59 @@ TEST_F(CutsceneTest, ARecordWithoutMusicStopsTheMusicPlaying) {
     EXPECT_EQ(music(), 0);
 }
 
-// A freeze holds a narration still to come; the restore waits the whole delay again. A narration
-// started before the freeze is not asked for again, and hide or dispose while frozen drop it.
-TEST_F(CutsceneTest, AFreezeHoldsThePendingNarrationUntilTheRestore) {
-    enum class Freeze { BeforeReady, At500ms, After800ms };
-    enum class Then { Restore, Hide, Dispose };
+// The narration comes 750 ms after the cutscene is shown, frozen or not (the index over it);
+// hide and dispose drop it; one due in the background waits for the return.
+TEST_F(CutsceneTest, AFreezeKeepsTheNarrationStillToCome) {
+    struct Step {
+        double at;  // ms after "csReady"
+        std::function<void(Cutscene&)> act;
+    };
     struct Case {
-        Freeze freeze;
-        Then then;
-        int narrations;  // requests in all
-    } cases[] = {
-        {Freeze::BeforeReady, Then::Restore, 1}, {Freeze::At500ms, Then::Restore, 1},
-        {Freeze::After800ms, Then::Restore, 1},  {Freeze::At500ms, Then::Hide, 0},
-        {Freeze::At500ms, Then::Dispose, 0},
+        const char* what;
+        bool frozenBeforeReady;
+        std::vector<Step> steps;
+        std::optional<double> narration;  // ms after "csReady"
+    };
+    auto freeze = [](Cutscene& c) { c.freeze(); };
+    auto restore = [](Cutscene& c) { c.restore(); };
+    auto away = [](Cutscene& c) {
+        DelayedNarration::toBackground();
+        c.freeze();
+    };
+    auto back = [](Cutscene& c) {
+        c.restore();
+        DelayedNarration::toForeground();
+    };
+    const Case cases[] = {
+        {"frozen before it is shown", true, {{2000, restore}}, 750},
+        {"frozen at 500 ms", false, {{500, freeze}, {2000, restore}}, 750},
+        {"hidden while frozen", false, {{500, freeze}, {600, [](Cutscene& c) { c.hide(); }}}, std::nullopt},
+        {"disposed while frozen",
+         false,
+         {{500, freeze}, {600, [](Cutscene& c) { c.dispose(); }}},
+         std::nullopt},
+        {"due in the background", false, {{500, away}, {3000, back}}, 3000},
+        {"back before it is due", false, {{200, away}, {400, back}}, 750},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.freeze) * 10 + static_cast<int>(c.then));
+        SCOPED_TRACE(c.what);
         requests.clear();
         notices.clear();
         cutscene->dispose();
-        if (c.freeze == Freeze::BeforeReady) {
-            open(0);
-            cutscene->freeze();
-            ASSERT_TRUE(runUntil([&] { return noticed(GameEvent::CUTSCENE_READY); }));
-        } else {
-            openShown(0);
-            runtime.advance(c.freeze == Freeze::At500ms ? 500 : 800);
-            cutscene->freeze();
+        open(0);
+        if (c.frozenBeforeReady) cutscene->freeze();
+        ASSERT_TRUE(runUntil([&] { return noticed(GameEvent::CUTSCENE_READY); }));
+        const double t0 = notice(GameEvent::CUTSCENE_READY)->at;
+        for (const Step& step : c.steps) {
+            runtime.advance(t0 + step.at - runtime.now());
+            step.act(*cutscene);
         }
-        runtime.advance(3000);
-        const auto lector = [&] {
-            return requested(GameSoundEvent::PLAY_SOUND, SoundController::LECTOR).size();
-        };
-        EXPECT_EQ(lector(), c.freeze == Freeze::After800ms ? 1u : 0u) << "while frozen";
-        const double back = runtime.now();
-        if (c.then == Then::Restore) cutscene->restore();
-        if (c.then == Then::Hide) cutscene->hide();
-        if (c.then == Then::Dispose) cutscene->dispose();
-        if (c.then == Then::Restore && c.freeze != Freeze::After800ms) {
-            runtime.advance(749);
-            EXPECT_EQ(lector(), 0u);
-            runtime.advance(1);
-            ASSERT_EQ(lector(), 1u);
-            EXPECT_DOUBLE_EQ(firstRequest("c00")->at - back, 750);
+        runtime.advance(t0 + 5000 - runtime.now());
+        const auto lector = requested(GameSoundEvent::PLAY_SOUND, SoundController::LECTOR);
+        ASSERT_EQ(lector.size(), c.narration ? 1u : 0u);
+        if (c.narration) {
+            EXPECT_DOUBLE_EQ(firstRequest("c00")->at - t0, *c.narration);
         }
-        runtime.advance(3000);
-        EXPECT_EQ(lector(), std::size_t(c.narrations));
     }
 }
 

@@ -7,12 +7,14 @@
 #include "game/events/GameEvent.h"
 #include "game/model/GameModel.h"
 #include "game/model/LanguageModel.h"
+#include "game/params/DeviceTypeParams.h"
 #include "game/params/GameStates.h"
 #include "root_fixture.h"
 
 namespace shell_test {
 namespace {
 
+using tovina::DeviceTypeParams;
 using tovina::GameDispatcher;
 using tovina::GameEvent;
 using tovina::GameModel;
@@ -117,15 +119,28 @@ INSTANTIATE_TEST_SUITE_P(Answers, RateAnswers,
                                            Answer{"cancel", -1, "1", false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST(DialogRouting, CancellingOtherSheetsKeepsThePromptOnAndStaleResultsAreDropped) {
+// Cancelling the device controller's sheets also stores the never-rate choice.
+TEST(DialogRouting, CancellingAnySheetStoresTheNeverRateChoice) {
+    for (const char* command : {DeviceTypeParams::RESET_STARS, DeviceTypeParams::STORE_ALERT}) {
+        SCOPED_TRACE(command);
+        World w;
+        ASSERT_TRUE(w.bootToTitle());
+        GameModel::getInstance().deviceTypeController()->execute(command);
+        ASSERT_TRUE(w.dialogs->isOpen());
+        ASSERT_TRUE(w.dialogs->cancel());
+        w.runtime.advance(10);
+        EXPECT_TRUE(GameModel::getInstance().neverRateAgain);
+        EXPECT_EQ(storedFlag(w), "1");
+        send(GameEvent::RATE_APP);
+        EXPECT_FALSE(w.dialogs->isOpen()) << "the prompt never shows after that";
+    }
+}
+
+TEST(DialogRouting, StaleResultsAreDropped) {
     World w;
     ASSERT_TRUE(w.bootToTitle());
     auto& model = GameModel::getInstance();
     ASSERT_TRUE(model.dialogClosedHandler && model.dialogCancelledHandler);
-    model.dialogCancelledHandler(1);  // reset-stars sheet
-    model.dialogCancelledHandler(2);  // full-version offer
-    EXPECT_FALSE(model.neverRateAgain);
-    EXPECT_EQ(storedFlag(w), std::nullopt);
     // A reset confirmed after the index has gone, and the store offer without a device controller.
     model.dialogClosedHandler(1, 0);
     model.dialogClosedHandler(2, 0);

@@ -1,6 +1,7 @@
 // The shell's state machine with its real components: start-up through the intro, the title
 // screen to screen 1 through the cutscene and back, the direction rules of the cutscene, where a
-// step may lead, and deactivation in the middle of a screen change and in a cutscene.
+// step may lead, deactivation in the middle of a screen change and in a cutscene, and the
+// narration of a screen and a cutscene under the index and in the background.
 #include "game/control/ScreenController.h"
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameEvent.h"
@@ -186,33 +187,73 @@ TEST_F(Flow, DeactivationInTheCutsceneFreezesNoScreenAndTheFlowGoesOn) {
     EXPECT_EQ(vo->state(), tovina::ScreenState::ACTIVE);
 }
 
-// The cutscene's narration, 750 ms after it is shown, waits while the book is in the background
-// and comes the whole delay after the return; a cutscene that the index holds frozen stays frozen.
-TEST_F(Flow, ACutsceneIsFrozenInTheBackgroundWithItsNarration) {
+// The screen's and the cutscene's narration, 750 ms after they are shown: the index over them
+// does not hold it, the background does until the return.
+class NarrationFlow : public Flow {
+  protected:
+    std::vector<double> narrations(std::size_t from, const std::string& name) {
+        std::vector<double> at;
+        for (auto& r : w.since(from, "bus"))
+            if (r.fields.value("type", "") == "GSE.playSound" && r.fields.value("group", "") == "lector" &&
+                r.fields.value("name", "") == name)
+                at.push_back(r.t);
+        return at;
+    }
+    // Screen 1, just arrived (its narration asked for); the time it arrived.
+    double arriveOnScreenOne() {
+        EXPECT_TRUE(w.bootToTitle());
+        EXPECT_TRUE(settle());
+        send(GameEvent::STEP_NEXT);
+        EXPECT_TRUE(inCutscene());
+        send(GameEvent::STEP_NEXT);
+        EXPECT_TRUE(settle());
+        EXPECT_EQ(screenIndex(), 1);
+        return w.of("state").back().t;  // SCREEN, written as the cutscene has slid out
+    }
+};
+
+TEST_F(NarrationFlow, TheIndexOpenedBeforeTheScreensNarrationDoesNotCancelIt) {
+    const auto m = w.mark();
+    const double arrived = arriveOnScreenOne();
+    w.runtime.advance(200);
+    w.stage().keyDown(rt::Keys::MENU);
+    ASSERT_EQ(w.root->state(), GameStates::INDEX);
+    w.runtime.advance(300);
+    w.stage().keyDown(rt::Keys::MENU);
+    w.runtime.advance(2000);
+    EXPECT_EQ(narrations(m, "01"), (std::vector<double>{arrived + 750}));
+}
+
+TEST_F(NarrationFlow, TheScreensNarrationDueInTheBackgroundStartsAtTheReturn) {
+    const auto m = w.mark();
+    arriveOnScreenOne();
+    w.runtime.advance(200);
+    w.platform.device->deactivate();
+    w.runtime.advance(3000);
+    EXPECT_TRUE(narrations(m, "01").empty()) << "none in the background";
+    w.platform.device->activate();
+    const double back = w.runtime.now();
+    w.runtime.advance(2000);
+    EXPECT_EQ(narrations(m, "01"), (std::vector<double>{back}));
+}
+
+TEST_F(NarrationFlow, ACutsceneIsFrozenInTheBackgroundAndItsNarrationWaitsForTheReturn) {
     ASSERT_TRUE(w.bootToTitle());
     ASSERT_TRUE(settle());
     send(GameEvent::STEP_NEXT);
     ASSERT_TRUE(inCutscene());  // just shown: the narration is still to come
     const auto& cutscene = w.root->cutscene();
     ASSERT_TRUE(cutscene);
-    auto narrations = [&](std::size_t from) {
-        std::vector<double> at;
-        for (auto& r : w.since(from, "bus"))
-            if (r.fields.value("type", "") == "GSE.playSound" && r.fields.value("group", "") == "lector")
-                at.push_back(r.t);
-        return at;
-    };
     const auto m = w.mark();
     w.platform.device->deactivate();
     EXPECT_TRUE(cutscene->frozen());
     w.runtime.advance(5000);
-    EXPECT_TRUE(narrations(m).empty()) << "none in the background";
+    EXPECT_TRUE(narrations(m, "c00").empty()) << "none in the background";
     w.platform.device->activate();
     EXPECT_FALSE(cutscene->frozen());
     const double back = w.runtime.now();
     w.runtime.advance(2000);
-    ASSERT_EQ(narrations(m).size(), 1u);
-    EXPECT_DOUBLE_EQ(narrations(m)[0] - back, 750);
+    EXPECT_EQ(narrations(m, "c00"), (std::vector<double>{back}));
 
     send(GameEvent::SHOW_INDEX);
     ASSERT_EQ(w.root->state(), GameStates::INDEX);
@@ -224,6 +265,22 @@ TEST_F(Flow, ACutsceneIsFrozenInTheBackgroundWithItsNarration) {
     send(GameEvent::SHOW_INDEX);
     EXPECT_EQ(w.root->state(), GameStates::CUTSCENE);
     EXPECT_FALSE(cutscene->frozen());
+}
+
+TEST_F(NarrationFlow, TheCutscenesNarrationPlaysBehindTheIndex) {
+    ASSERT_TRUE(w.bootToTitle());
+    ASSERT_TRUE(settle());
+    const auto m = w.mark();
+    send(GameEvent::STEP_NEXT);
+    ASSERT_TRUE(inCutscene());
+    const double shown = w.runtime.now();
+    w.runtime.advance(200);
+    send(GameEvent::SHOW_INDEX);
+    ASSERT_EQ(w.root->state(), GameStates::INDEX);
+    ASSERT_TRUE(w.root->cutscene()->frozen());
+    w.runtime.advance(2000);
+    EXPECT_EQ(w.root->state(), GameStates::INDEX);
+    EXPECT_EQ(narrations(m, "c00"), (std::vector<double>{shown + 750}));
 }
 
 // Where a step from a screen leads: the nearest screen with a class that way; next stops at the

@@ -16,6 +16,7 @@
 #include "game/control/FrameTicker.h"
 #include "game/control/MovieClipController.h"
 #include "game/control/ScreenController.h"
+#include "game/control/sound/DelayedNarration.h"
 #include "game/control/sound/LectorController.h"
 #include "game/control/sound/SoundController.h"
 #include "game/events/GameDispatcher.h"
@@ -707,12 +708,26 @@ TEST_F(ScreenControllerTest, NarrationTiming) {
     };
     auto delayed = [](ScreenController& c) { c.playLector(nullptr, true); };
     auto now = [](ScreenController& c) { c.playLector(); };
+    // The shell's deactivation and activation, with the screen frozen in between.
+    auto away = [](ScreenController& c) {
+        DelayedNarration::toBackground();
+        c.freeze();
+    };
+    auto back = [](ScreenController& c) {
+        c.restore();
+        DelayedNarration::toForeground();
+    };
     const Case cases[] = {
         {"delayed", {{0, delayed}}, {750}},
         {"at once", {{100, now}}, {100}},
         {"two delayed calls 500 ms apart", {{0, delayed}, {500, delayed}}, {1250}},
-        {"cancelled by a freeze", {{0, delayed}, {300, [](ScreenController& c) { c.freeze(); }}}, {}},
+        {"kept through a freeze", {{0, delayed}, {300, [](ScreenController& c) { c.freeze(); }}}, {750}},
         {"cancelled by the release", {{0, delayed}, {300, [](ScreenController& c) { c.dispose(); }}}, {}},
+        {"due in the background: at the return", {{0, delayed}, {300, away}, {2000, back}}, {2000}},
+        {"back before it is due: on time", {{0, delayed}, {100, away}, {400, back}}, {750}},
+        {"released while it waits",
+         {{0, delayed}, {300, away}, {1000, [](ScreenController& c) { c.dispose(); }}, {2000, back}},
+         {}},
         {"a delayed call after a freeze",
          {{0, [](ScreenController& c) { c.freeze(); }}, {10, delayed}},
          {760}},

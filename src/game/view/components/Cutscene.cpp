@@ -184,19 +184,9 @@ void Cutscene::tweenInComplete() {
     // An empty name stops the music of the screen left behind.
     if (_model->soundController)
         _model->soundController->playSound(_vo->musicName, false, SoundController::MUSIC);
-    if (!_vo->lectorName.empty()) {
-        if (_frozen)
-            _narrationHeld = true;  // started by the restore
-        else
-            startNarrationDelay();
-    }
+    if (!_vo->lectorName.empty())
+        _lectorDelay.start(NARRATION_DELAY, [this] { sendSound(_vo->lectorName, SoundController::LECTOR); });
     _onPress = listen(InteractiveParams::classState().DOWN, [this](rt::Event& e) { onPress(e); });
-}
-
-void Cutscene::startNarrationDelay() {
-    _narrationHeld = false;
-    _lectorTimer.cancel();
-    _lectorTimer.start(NARRATION_DELAY, [this] { sendSound(_vo->lectorName, SoundController::LECTOR); });
 }
 
 void Cutscene::onPress(rt::Event& e) {
@@ -227,9 +217,8 @@ void Cutscene::hide() {
     _state = State::Leaving;
     _frozen = false;
     _insectStartPending = false;
-    _narrationHeld = false;
     registerParallax(false);
-    _lectorTimer.cancel();
+    _lectorDelay.cancel();
     _onPress.reset();
     if (!_insect) {
         handsStep();
@@ -340,10 +329,6 @@ void Cutscene::freeze() {
     _frozen = true;
     _parallaxAtFreeze = _parallaxOn;
     registerParallax(false);
-    if (_lectorTimer.pending()) {
-        _lectorTimer.cancel();
-        _narrationHeld = true;
-    }
     if (_insect) _insect->freeze();
 }
 
@@ -352,7 +337,6 @@ void Cutscene::restore() {
     _frozen = false;
     if (_parallaxAtFreeze) registerParallax(true);
     _parallaxAtFreeze = false;
-    if (_narrationHeld) startNarrationDelay();
     if (!_insect) return;
     if (_insectStartPending) {
         _insectStartPending = false;
@@ -408,7 +392,7 @@ void Cutscene::removeLectorClip() {
 
 void Cutscene::dispose() {
     _run.clear();
-    _lectorTimer.cancel();
+    _lectorDelay.cancel();
     if (_picture) {
         if (_picture->parent() == this) removeChild(_picture);
         _picture.reset();
@@ -445,7 +429,6 @@ void Cutscene::dispose() {
     _frozen = false;
     _parallaxAtFreeze = false;
     _insectStartPending = false;
-    _narrationHeld = false;
     _state = State::Disposed;
 }
 

@@ -11,12 +11,13 @@
 //
 // A picture or hands clip that cannot be loaded (or a hand id out of range) is left out with a
 // trace line and the flow goes on without it; hide() before "csReady" or during a leaving, and
-// tweenOut() before the grip, are ignored. freeze() also holds a narration still to come: restore()
-// waits the whole delay again.
+// tweenOut() before the grip, are ignored. freeze() stops the parallax and the insect; the
+// narration still to come keeps its delay (DelayedNarration) and plays behind the index.
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "game/control/sound/DelayedNarration.h"
 #include "game/interfaces/IDisposable.h"
 #include "game/interfaces/IFreezable.h"
 #include "game/interfaces/IUpdatable.h"
@@ -90,8 +91,8 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     const std::shared_ptr<LectorClipCore>& lectorClip() const { return _lectorClip; }
     const std::shared_ptr<CutsceneInsect>& insect() const { return _insect; }
     const std::shared_ptr<rt::DisplayObject>& hands() const { return _hands; }
-    // The narration is still to come (its delay runs, or a freeze holds it).
-    bool narrationPending() const { return _lectorTimer.pending() || _narrationHeld; }
+    // The narration is still to come (its delay runs, or it waits for the activation).
+    bool narrationPending() const { return _lectorDelay.pending(); }
 
   private:
     void pictureLoaded();
@@ -104,7 +105,6 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     void tweenOutComplete();
     void langChanged();
     void removeLectorClip();
-    void startNarrationDelay();
     void registerParallax(bool on);
     void dispatchNotice(const char* type);
     void sendSound(const std::string& name, const std::string& group);
@@ -117,7 +117,6 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     bool _parallaxOn = false;
     bool _parallaxAtFreeze = false;
     bool _insectStartPending = false;  // the insect became ready while the cutscene was frozen
-    bool _narrationHeld = false;       // its delay starts again on the restore
     std::weak_ptr<AccController> _acc;
     rt::Subscription _onPress;
     rt::Subscriptions _run;  // from init to dispose: the bus, next-frame calls, the insect's hiding
@@ -131,7 +130,7 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     std::shared_ptr<rt::DisplayObject> _hands;
     std::unique_ptr<rt::Loader> _handsLoader;
     std::unique_ptr<rt::Loader> _pictureLoader;
-    rt::Timeout _lectorTimer;
+    DelayedNarration _lectorDelay;
 };
 
 }  // namespace tovina

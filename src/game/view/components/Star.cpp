@@ -19,12 +19,15 @@ Star::Star(int id) {
         starID = n.size() >= 2 && n[1] >= '0' && n[1] <= '9' ? n[1] - '0' : 0;
     }
     onlyInDemo = n.find("demo") != std::string::npos;
-    // Set up on the first join only; leaving the display ends the star.
+    // Set up on the first join only; leaving the display ends the star, unless its screen only
+    // steps aside.
     onJoin_ = listen(rt::Event::ADDED_TO_STAGE, [this](rt::Event&) {
         onJoin_.reset();
         init();
     });
-    onLeave_ = listen(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event&) { dispose(); });
+    onLeave_ = listen(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event&) {
+        if (classState().steppingAside == 0) dispose();
+    });
 }
 
 Star::~Star() = default;

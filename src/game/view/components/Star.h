@@ -3,7 +3,8 @@
 // instance name ("s1" is star 1) unless given; a name containing "demo" marks a demo-only star.
 // When it first joins the display (and on every "resetStars") it shows a new star button in place
 // of its placeholder child `tmp`, unless the star was found before. A press on the button sends
-// "starSelected" with the number. The star disposes itself when it leaves the display.
+// "starSelected" with the number. The star disposes itself when it leaves the display, unless its
+// screen only steps aside (a StepAside is alive: the story layer under an external screen).
 #include <functional>
 #include <memory>
 
@@ -23,8 +24,19 @@ class Star : public rt::Sprite, public IDisposable {
     // The class-level values, one set per application context.
     struct ClassState {
         StarClass starClass;
+        int steppingAside = 0;  // live StepAside scopes
     };
     static ClassState& classState();
+
+    // While one is alive, a star that leaves the display stays as it is, to be found when its
+    // screen comes back.
+    class StepAside {
+      public:
+        StepAside() { ++classState().steppingAside; }
+        ~StepAside() { --classState().steppingAside; }
+        StepAside(const StepAside&) = delete;
+        StepAside& operator=(const StepAside&) = delete;
+    };
 
     explicit Star(int id = -1);
     ~Star() override;

@@ -7,7 +7,11 @@ namespace tovina {
 void TicTacToeWinnerClip::show() { gotoAndPlay(SHOW); }
 
 void TicTacToeWinnerClip::hide() {
-    if (!isPlaying()) gotoAndPlay(HIDE);
+    if (isPlaying()) return;
+    // On its way out it takes no taps: they go to the board below.
+    setMouseEnabled(false);
+    setMouseChildren(false);
+    gotoAndPlay(HIDE);
 }
 
 void TicTacToeWinnerClip::active() {

@@ -1,6 +1,7 @@
 #pragma once
 // A result banner: "show" plays it in, "hide" plays it out; the frame hooks "active" (the end of
-// the show run) and "hidden" (the end of the hide run) stop it and call their callbacks.
+// the show run) and "hidden" (the end of the hide run) stop it and call their callbacks. During
+// the hide run taps pass through it to the board.
 #include <functional>
 #include <string>
 
@@ -20,7 +21,7 @@ class TicTacToeWinnerClip : public rt::MovieClip, public IScriptHooks, public ID
 
     // Plays from "show".
     void show();
-    // Plays from "hide" unless the clip is playing.
+    // Plays from "hide" unless the clip is playing; from then on it takes no input.
     void hide();
     // Frame hooks.
     void active();
