@@ -296,12 +296,9 @@ Command parseLine(std::vector<Token> tok, const std::string& file, int line, Wor
             std::string joined;
             for (std::size_t i = 1; i < tok.size(); ++i) joined += (i > 1 ? " " : "") + tok[i].text;
             if (argc == 0) break;
-            const Token &first = tok[1], &last = tok.back();
-            const std::size_t at = words.lineAt + first.start, size = last.end - first.start;
-            if (std::string_view(words.line).substr(first.start, size) == joined)
-                c.text = words.piece(at, size);
-            else
-                c.text = words.add(joined);
+            const std::size_t start = tok[1].start, size = tok.back().end - start;
+            c.text = words.line.substr(start, size) == joined ? words.piece(words.lineAt + start, size)
+                                                              : words.add(joined);
             break;
         }
     }

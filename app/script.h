@@ -62,6 +62,7 @@ struct Command {
     std::uint32_t firstField = 0, fieldCount = 0;  // until: its FIELD=VALUE pairs in Script::fields
 };
 
+// A parsed script: its commands and the text their words are pieces of.
 struct Script {
     std::vector<Command> commands;
     std::string text;  // the script's text, then the words that differ from it as written (quoted)
