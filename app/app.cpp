@@ -105,7 +105,7 @@ bool App::setUp(std::string& error) {
             return false;
         }
         try {
-            script_ = parseScript(text, opt_.script);
+            script_ = parseScript(std::move(text), opt_.script);
         } catch (const ScriptError& e) {
             error = e.what();
             return false;
@@ -166,7 +166,8 @@ bool App::setUp(std::string& error) {
         runtime_->setRenderHook([this] { renderFrame(); });
     }
 
-    if (!script_.empty()) runner_ = std::make_unique<ScriptRunner>(script_, opt_.script, *this);
+    if (!script_.commands.empty())
+        runner_ = std::make_unique<ScriptRunner>(std::move(script_), opt_.script, *this);
 
     ctx_ = std::make_unique<AppContext>(AppContext{*runtime_, platform_, opt_, random_});
     scene_ = makeScene();

@@ -32,6 +32,12 @@ CLI::Validator pathValue(bool dashIsStdout = false) {
 
 }  // namespace
 
+bool parseSeed(const std::string& s, std::uint64_t& seed) {
+    if (s.empty() || s[0] < '0' || s[0] > '9') return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), seed);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
 bool parseSize(const std::string& s, int& w, int& h) {
     auto x = s.find('x');
     if (x == std::string::npos) return false;
@@ -40,8 +46,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     CLI::App cli{"tovina: the picture book (window mode by default)", "tovina"};
-    std::string size;
-    std::uint64_t seed = 0;
+    std::string size, seed;
     bool touch = false, mouse = false;
     // A flag given twice takes its last value (scripts/run.sh puts the caller's flags last).
     cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -70,7 +75,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                 return parseSize(v, w, h) ? "" : "expected WxH, e.g. 1024x768";
             },
             "WxH"));
-    auto* seedOpt = cli.add_option("--seed", seed, "seed of the random source");
+    cli.add_option("--seed", seed, "seed of the random source")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                std::uint64_t n;
+                return parseSeed(v, n) ? "" : "expected a whole number from 0 to 18446744073709551615";
+            },
+            "N"));
     auto* touchOpt = cli.add_flag("--touch", touch, "touch input events");
     auto* mouseOpt = cli.add_flag("--mouse", mouse, "mouse input events");
     touchOpt->excludes(mouseOpt);
@@ -96,7 +107,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         return 1;
     }
     if (!size.empty()) parseSize(size, o.width, o.height);
-    if (*seedOpt) o.seed = seed;
+    if (std::uint64_t n; parseSeed(seed, n)) o.seed = n;
     if (touch) o.touch = true;
     if (mouse) o.touch = false;
     return std::nullopt;

@@ -25,6 +25,9 @@ struct Options {
 // a bad flag: 1 after a one-line message on stderr).
 std::optional<int> parseOptions(int argc, char** argv, Options& out);
 
+// A whole number from 0 to 2^64 - 1, in decimal digits only; false otherwise.
+bool parseSeed(const std::string& s, std::uint64_t& seed);
+
 // "1024x768" -> (1024, 768); false when malformed or out of range.
 bool parseSize(const std::string& s, int& w, int& h);
 

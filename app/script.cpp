@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "runtime/core/stage.h"
@@ -15,11 +16,12 @@ namespace {
 struct Token {
     std::string text;
     bool quoted = false;
+    std::size_t start = 0, end = 0;  // in the line; unquoted, text is line[start, end)
 };
 
 // Splits on blanks; "double quotes" keep blanks (\" and \\ escape inside); an unquoted word
 // starting with # ends the line. `end` is where the command's text ends.
-std::vector<Token> tokenize(const std::string& line, std::string& error, std::size_t& end) {
+std::vector<Token> tokenize(std::string_view line, std::string& error, std::size_t& end) {
     std::vector<Token> out;
     std::size_t i = 0, n = line.size();
     end = n;
@@ -28,6 +30,7 @@ std::vector<Token> tokenize(const std::string& line, std::string& error, std::si
         if (i < n && line[i] == '#') end = i;
         if (i >= n || line[i] == '#') break;
         Token t;
+        t.start = i;
         while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
             if (line[i] == '"') {
                 t.quoted = true;
@@ -53,10 +56,35 @@ std::vector<Token> tokenize(const std::string& line, std::string& error, std::si
                 t.text += line[i++];
             }
         }
+        t.end = i;
         out.push_back(std::move(t));
     }
     return out;
 }
+
+// Where the words of the commands go: a word as written is a piece of the script's text; one
+// that differs from it (quoted) goes into `extra`, which is appended to the text at the end.
+struct Words {
+    std::size_t textSize = 0;  // extra's pieces start after the text
+    std::size_t lineAt = 0;    // where the current line starts in the text
+    std::string_view line;     // the current line
+    std::string extra;
+    std::vector<std::pair<TextRef, TextRef>> fields;
+
+    TextRef piece(std::size_t at, std::size_t size) const {
+        return {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size)};
+    }
+    TextRef add(std::string_view s) {
+        TextRef r = piece(textSize + extra.size(), s.size());
+        extra += s;
+        return r;
+    }
+    // Token `t` from its character `from` on.
+    TextRef word(const Token& t, std::size_t from = 0) {
+        if (!t.quoted) return piece(lineAt + t.start + from, t.end - t.start - from);
+        return add(std::string_view(t.text).substr(from));
+    }
+};
 
 bool toDouble(const std::string& s, double& v) {
     if (s.empty()) return false;
@@ -101,7 +129,22 @@ bool isIdentifier(const std::string& s) {
 
 const std::string kMaxMsText = std::to_string(static_cast<long long>(kMaxScriptMs)) + " ms";
 
-Command parseLine(std::vector<Token> tok, const std::string& file, int line) {
+// Whether a relative path stays inside its folder (an absolute one may go anywhere).
+bool staysInside(std::string_view file) {
+    std::filesystem::path p{std::string(file)};
+    if (p.is_absolute()) return true;
+    int depth = 0;
+    for (const auto& part : p) {
+        if (part == "..") {
+            if (--depth < 0) return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+    }
+    return true;
+}
+
+Command parseLine(std::vector<Token> tok, const std::string& file, int line, Words& words) {
     auto fail = [&](const std::string& msg) -> ScriptError { return ScriptError(file, line, msg); };
     // "try CMD ...": a command that cannot act when its turn comes is skipped instead of failing.
     bool optional = false;
@@ -141,8 +184,9 @@ Command parseLine(std::vector<Token> tok, const std::string& file, int line) {
             break;
         case Command::Kind::Until: {
             if (argc < 1) throw fail("usage: until KIND [FIELD=VALUE ...] [within MS]");
-            c.recordKind = arg(0);
-            if (!isIdentifier(c.recordKind)) throw fail("until: bad record kind '" + c.recordKind + "'");
+            if (!isIdentifier(arg(0))) throw fail("until: bad record kind '" + arg(0) + "'");
+            c.text = words.word(tok[1]);
+            c.firstField = static_cast<std::uint32_t>(words.fields.size());
             c.ms = kDefaultUntilMs;
             for (std::size_t i = 1; i < argc; ++i) {
                 const std::string& a = arg(i);
@@ -158,7 +202,10 @@ Command parseLine(std::vector<Token> tok, const std::string& file, int line) {
                 auto eq = a.find('=');
                 if (eq == std::string::npos || eq == 0)
                     throw fail("until: expected FIELD=VALUE, got '" + a + "'");
-                c.fields.emplace_back(a.substr(0, eq), a.substr(eq + 1));
+                const TextRef w = words.word(tok[i + 1]);
+                const auto k = static_cast<std::uint32_t>(eq);
+                words.fields.push_back({{w.at, k}, {w.at + k + 1, w.size - k - 1}});
+                ++c.fieldCount;
             }
             break;
         }
@@ -176,10 +223,10 @@ Command parseLine(std::vector<Token> tok, const std::string& file, int line) {
                     std::string part =
                         p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
                     if (part.empty()) throw fail(word + ": empty name in '" + arg(0) + "'");
-                    c.path.push_back(part);
                     if (slash == std::string::npos) break;
                     start = slash + 1;
                 }
+                c.text = words.word(tok[1], 1);
                 if (argc == 2 && (!toInt(arg(1), c.id) || c.id < 0))
                     throw fail(word + ": bad touch id '" + arg(1) + "'");
             } else {
@@ -197,7 +244,7 @@ Command parseLine(std::vector<Token> tok, const std::string& file, int line) {
                 {"back", rt::Keys::BACK}, {"menu", rt::Keys::MENU},   {"search", rt::Keys::SEARCH},
                 {"left", rt::Keys::LEFT}, {"right", rt::Keys::RIGHT},
             };
-            c.keyName = arg(0);
+            c.text = words.word(tok[1]);
             if (auto k = names.find(arg(0)); k != names.end()) {
                 c.keyCode = k->second;
             } else if (!toInt(arg(0), c.keyCode) || c.keyCode < 0) {
@@ -236,17 +283,24 @@ Command parseLine(std::vector<Token> tok, const std::string& file, int line) {
             break;
         case Command::Kind::Screenshot: {
             expectArgs(1, 1, "screenshot FILE.png");
-            c.text = arg(0);
-            auto n = c.text.size();
-            bool png =
-                n > 4 && (c.text.compare(n - 4, 4, ".png") == 0 || c.text.compare(n - 4, 4, ".PNG") == 0);
+            const std::string& f = arg(0);
+            auto n = f.size();
+            bool png = n > 4 && (f.compare(n - 4, 4, ".png") == 0 || f.compare(n - 4, 4, ".PNG") == 0);
             if (!png) throw fail("screenshot: the file name must end in .png");
+            if (!staysInside(f)) throw fail("screenshot: '" + f + "' leaves the screenshot folder");
+            c.text = words.word(tok[1]);
             break;
         }
-        case Command::Kind::Echo:
-            // The words up to a comment, one blank between them.
-            for (std::size_t i = 1; i < tok.size(); ++i) c.text += (i > 1 ? " " : "") + tok[i].text;
+        case Command::Kind::Echo: {
+            // The words up to a comment, one blank between them: a piece of the line when written so.
+            std::string joined;
+            for (std::size_t i = 1; i < tok.size(); ++i) joined += (i > 1 ? " " : "") + tok[i].text;
+            if (argc == 0) break;
+            const std::size_t start = tok[1].start, size = tok.back().end - start;
+            c.text = words.line.substr(start, size) == joined ? words.piece(words.lineAt + start, size)
+                                                              : words.add(joined);
             break;
+        }
     }
     return c;
 }
@@ -259,31 +313,67 @@ const char* commandName(Command::Kind k) {
     return "?";
 }
 
-std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
-    std::vector<Command> out;
+std::vector<std::string> Script::pathOf(const Command& c) const {
+    std::vector<std::string> out;
+    if (c.text.size == 0 || c.kind < Command::Kind::Tap || c.kind > Command::Kind::Release) return out;
+    std::string_view p = view(c.text);
+    for (std::size_t start = 0;;) {
+        auto slash = p.find('/', start);
+        out.emplace_back(
+            p.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> Script::fieldsOf(const Command& c) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::uint32_t i = 0; i < c.fieldCount; ++i) {
+        const auto& [k, v] = fields[c.firstField + i];
+        out.emplace_back(view(k), view(v));
+    }
+    return out;
+}
+
+Script parseScript(std::string text, const std::string& fileName) {
+    if (text.size() > kMaxScriptBytes)
+        throw ScriptError(fileName, 1,
+                          "the script is longer than " + std::to_string(kMaxScriptBytes) + " bytes");
+    Script out;
+    Words words;
+    words.textSize = text.size();
     std::size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int line = 0;
     while (pos <= text.size()) {
         auto nl = text.find('\n', pos);
-        std::string raw = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        std::string_view raw =
+            std::string_view(text).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         ++line;
         std::string err;
         std::size_t end = 0;
         auto tok = tokenize(raw, err, end);
         if (!err.empty()) throw ScriptError(fileName, line, err);
         if (!tok.empty()) {
-            Command c = parseLine(std::move(tok), fileName, line);
-            std::string src = raw.substr(0, end);
+            words.lineAt = pos;
+            words.line = raw;
+            Command c = parseLine(std::move(tok), fileName, line, words);
             // Trimmed of the blanks that separate words, nothing else (a form feed is part of a word).
-            while (!src.empty() && (src.back() == ' ' || src.back() == '\t' || src.back() == '\r'))
-                src.pop_back();
-            std::size_t lead = src.find_first_not_of(" \t\r");
-            c.source = src.substr(lead == std::string::npos ? 0 : lead);
-            out.push_back(std::move(c));
+            std::size_t last = end;
+            while (last > 0 && (raw[last - 1] == ' ' || raw[last - 1] == '\t' || raw[last - 1] == '\r'))
+                --last;
+            std::size_t lead = raw.substr(0, last).find_first_not_of(" \t\r");
+            if (lead == std::string_view::npos) lead = last;
+            c.source = words.piece(pos + lead, last - lead);
+            out.commands.push_back(c);
         }
         if (nl == std::string::npos) break;
         pos = nl + 1;
     }
+    out.commands.shrink_to_fit();
+    out.fields = std::move(words.fields);
+    out.text = std::move(text);
+    out.text += words.extra;
     return out;
 }
 

@@ -63,11 +63,11 @@ std::optional<rt::Point> findByPath(rt::Stage& stage, const std::vector<std::str
     return rt::Point{b.x + b.width / 2, b.y + b.height / 2};
 }
 
-ScriptRunner::ScriptRunner(std::vector<Command> commands, std::string fileName, ScriptHost& host)
-    : commands_(std::move(commands)), file_(std::move(fileName)), host_(host) {
-    sink_ = rt::Trace::addSink([this](const std::string& kind, const nlohmann::json& fields) {
-        pending_.push_back({kind, fields});
-    });
+ScriptRunner::ScriptRunner(Script script, std::string fileName, ScriptHost& host)
+    : script_(std::move(script)), file_(std::move(fileName)), host_(host) {
+    seekUntil(0);
+    sink_ = rt::Trace::addSink(
+        [this](const std::string& kind, const nlohmann::json& fields) { onRecord(kind, fields); });
 }
 
 ScriptRunner::~ScriptRunner() {
@@ -77,7 +77,7 @@ ScriptRunner::~ScriptRunner() {
 void ScriptRunner::fail(const Command& c, const std::string& msg) {
     state_ = State::Failed;
     exitCode_ = 2;
-    error_ = file_ + ":" + std::to_string(c.line) + ": " + c.source + ": " + msg;
+    error_ = file_ + ":" + std::to_string(c.line) + ": " + std::string(script_.sourceOf(c)) + ": " + msg;
 }
 
 void ScriptRunner::skip(const Command& c, const std::string& why) {
@@ -91,14 +91,18 @@ void ScriptRunner::echoInput(const Command& c, nlohmann::json fields) {
     rt::Trace::record("input", std::move(f));
 }
 
-bool ScriptRunner::takeMatch(const Command& c) {
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-        if (recordMatches(pending_[i].kind, pending_[i].fields, c.recordKind, c.fields)) {
-            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return true;
-        }
-    }
-    return false;
+void ScriptRunner::seekUntil(std::size_t from) {
+    const auto& cmds = script_.commands;
+    matchAt_ = from;
+    while (matchAt_ < cmds.size() && cmds[matchAt_].kind != Command::Kind::Until) ++matchAt_;
+    if (matchAt_ >= cmds.size()) return;
+    wantKind_ = script_.textOf(cmds[matchAt_]);
+    want_ = script_.fieldsOf(cmds[matchAt_]);
+}
+
+void ScriptRunner::onRecord(const std::string& kind, const nlohmann::json& fields) {
+    if (matchAt_ < script_.commands.size() && recordMatches(kind, fields, wantKind_, want_))
+        seekUntil(matchAt_ + 1);
 }
 
 bool ScriptRunner::startCommand(const Command& c) {
@@ -124,10 +128,9 @@ bool ScriptRunner::startCommand(const Command& c) {
         case K::Release: {
             rt::Point p{c.x, c.y};
             nlohmann::json f;
-            if (!c.path.empty()) {
-                auto at = findByPath(rtm.stage(), c.path);
-                std::string joined;
-                for (auto& n : c.path) joined += (joined.empty() ? "" : "/") + n;
+            if (c.text.size > 0) {
+                auto at = findByPath(rtm.stage(), script_.pathOf(c));
+                const std::string joined(script_.textOf(c));
                 if (!at) {
                     if (c.optional)
                         skip(c, "no visible object at @" + joined);
@@ -154,7 +157,7 @@ bool ScriptRunner::startCommand(const Command& c) {
             return true;
         }
         case K::Key:
-            echoInput(c, {{"key", c.keyName}, {"code", c.keyCode}, {"down", c.down}, {"up", c.up}});
+            echoInput(c, {{"key", script_.textOf(c)}, {"code", c.keyCode}, {"down", c.down}, {"up", c.up}});
             if (c.down) host_.key(c.keyCode, true);
             if (c.up) host_.key(c.keyCode, false);
             return true;
@@ -190,13 +193,14 @@ bool ScriptRunner::startCommand(const Command& c) {
             return true;
         }
         case K::Screenshot: {
-            echoInput(c, {{"file", c.text}});
+            const std::string file(script_.textOf(c));
+            echoInput(c, {{"file", file}});
             std::string err;
-            if (!host_.screenshot(c.text, err)) fail(c, err);
+            if (!host_.screenshot(file, err)) fail(c, err);
             return true;
         }
         case K::Echo:
-            echoInput(c, {{"text", c.text}});
+            echoInput(c, {{"text", script_.textOf(c)}});
             return true;
         case K::Quit:
             echoInput(c, nlohmann::json::object());
@@ -207,7 +211,7 @@ bool ScriptRunner::startCommand(const Command& c) {
 }
 
 bool ScriptRunner::waitOver() {
-    const Command& c = commands_[pc_];
+    const Command& c = script_.commands[pc_];
     auto& rtm = host_.runtime();
     switch (c.kind) {
         case Command::Kind::Wait:
@@ -219,7 +223,7 @@ bool ScriptRunner::waitOver() {
             return rate <= 0 && rtm.now() >= waitStart_ + framesWanted_ * 1000.0 / 30.0 - 1e-6;
         }
         case Command::Kind::Until:
-            if (takeMatch(c)) return true;
+            if (matchAt_ > pc_) return true;  // its match has come
             if (rtm.now() >= waitUntil_ - 1e-9) {
                 fail(c, "no matching record within " + asWritten(nlohmann::json(c.ms)) + " ms");
                 return true;
@@ -232,13 +236,13 @@ bool ScriptRunner::waitOver() {
 
 ScriptRunner::State ScriptRunner::poll() {
     while (state_ == State::Running) {
-        if (pc_ >= commands_.size()) {
+        if (pc_ >= script_.commands.size()) {
             state_ = State::Done;
             break;
         }
         if (!waiting_) {
             if (host_.stopping()) break;
-            waiting_ = !startCommand(commands_[pc_]);
+            waiting_ = !startCommand(script_.commands[pc_]);
             if (state_ != State::Running) break;
         }
         if (waiting_) {
@@ -252,15 +256,14 @@ ScriptRunner::State ScriptRunner::poll() {
         // Nothing waits for records any more.
         rt::Trace::removeSink(sink_);
         sink_ = -1;
-        pending_.clear();
     }
     return state_;
 }
 
 ScriptRunner::Need ScriptRunner::need() const {
     Need n;
-    if (state_ != State::Running || !waiting_ || pc_ >= commands_.size()) return n;
-    switch (commands_[pc_].kind) {
+    if (state_ != State::Running || !waiting_ || pc_ >= script_.commands.size()) return n;
+    switch (script_.commands[pc_].kind) {
         case Command::Kind::Wait:
             n.kind = Need::Kind::Time;
             n.untilMs = waitUntil_;

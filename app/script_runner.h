@@ -2,7 +2,6 @@
 // Runs a parsed script against the app. The app's loop drives time: headless it advances the
 // virtual clock by what the runner needs(), in window mode the wall clock simply runs.
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,7 +54,7 @@ class ScriptRunner {
   public:
     enum class State { Running, Done, Quit, Failed };
 
-    ScriptRunner(std::vector<Command> commands, std::string fileName, ScriptHost& host);
+    ScriptRunner(Script script, std::string fileName, ScriptHost& host);
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
@@ -79,9 +78,10 @@ class ScriptRunner {
     void fail(const Command& c, const std::string& msg);
     void skip(const Command& c, const std::string& why);
     void echoInput(const Command& c, nlohmann::json fields);
-    bool takeMatch(const Command& c);
+    void seekUntil(std::size_t from);
+    void onRecord(const std::string& kind, const nlohmann::json& fields);
 
-    std::vector<Command> commands_;
+    Script script_;
     std::string file_;
     ScriptHost& host_;
     std::size_t pc_ = 0;
@@ -92,11 +92,12 @@ class ScriptRunner {
     double waitUntil_ = 0, waitStart_ = 0;
     std::uint64_t frameTarget_ = 0;
     int framesWanted_ = 0;
-    struct Record {
-        std::string kind;
-        nlohmann::json fields;
-    };
-    std::deque<Record> pending_;  // records since the last `until` match
+    // The first `until` not matched yet: every record is held against it alone as it comes, so
+    // that no record is kept. Each `until` takes the first match after the previous one's match,
+    // and no other record could ever match. At the end of the script when none is left.
+    std::size_t matchAt_ = 0;
+    std::string wantKind_;
+    std::vector<std::pair<std::string, std::string>> want_;
     int sink_ = -1;
 };
 

@@ -10,6 +10,11 @@ volatile std::sig_atomic_t g_signal = 0;
 
 extern "C" void onStopSignal(int sig) { g_signal = sig; }
 
+// A write to a closed pipe fails with EPIPE instead of killing the process, so that the trace's
+// write error takes its own path. A handler rather than SIG_IGN: programs the app starts (the URL
+// opener) get the default back.
+extern "C" void onBrokenPipe(int) {}
+
 }  // namespace
 
 void installStopSignals() {
@@ -19,6 +24,12 @@ void installStopSignals() {
     sa.sa_flags = SA_RESETHAND;  // no SA_RESTART: a blocking call returns and the loop looks
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    struct sigaction pipe {};
+    pipe.sa_handler = onBrokenPipe;
+    sigemptyset(&pipe.sa_mask);
+    pipe.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &pipe, nullptr);
 }
 
 int stopSignal() { return g_signal; }
@@ -29,6 +40,8 @@ const char* stopSignalName(int sig) {
             return "SIGINT";
         case SIGTERM:
             return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
         default:
             return "a signal";
     }

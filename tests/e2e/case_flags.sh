@@ -9,6 +9,13 @@ bad_flags=(
     "--device nokia"
     "--device ios:"
     "--seed abc"
+    "--seed 18446744073709551616"
+    "--seed 99999999999999999999999"
+    "--seed -1"
+    "--seed="
+    "--seed 1.5"
+    "--seed +3"
+    "--seed 0x10"
     "--touch --mouse"
     "--bogus"
     "--script --trace -"
@@ -105,6 +112,10 @@ has missing '"msg":"ScreenController.initScreen :: no screen class in slot 17; t
 # Good flags of every kind together.
 run all 'frames 1' --lang pl --device ios:iPad4,1 --size 640x480 --seed 7 --mouse
 expect_rc 0 all
+for seed in 0 18446744073709551615; do
+    run seed 'frames 1' --seed "$seed"
+    expect_rc 0 seed
+done
 
 # --trace - writes the records to stdout.
 printf 'echo to stdout\n' >"$work/stdout.txt"

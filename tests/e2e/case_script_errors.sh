@@ -23,6 +23,8 @@ cases=(
     "resize 0 10|bad size"
     "dialog x|expected an index or cancel"
     "screenshot a.jpg|must end in .png"
+    "screenshot ../a.png|leaves the screenshot folder"
+    "screenshot sub/../../a.png|leaves the screenshot folder"
     "echo \"open|unterminated quote"
     "quit now|takes no arguments"
     "activate 1|takes no arguments"

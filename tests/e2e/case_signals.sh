@@ -1,5 +1,6 @@
-# SIGTERM and SIGINT end any run promptly, headless or in a window: the trace ends with a
-# "stopped by" line, every line is whole, and the exit code is 128 + the signal's number.
+# SIGTERM, SIGINT and SIGHUP end any run promptly, headless or in a window: the trace ends with a
+# "stopped by" line, every line is whole, and the exit code is 128 + the signal's number. A trace
+# on a pipe that closes ends the run as any trace that cannot be written: code 2, one line.
 source "$(dirname "$0")/lib.sh" "$@"
 printf 'wait 86400000\n' >"$work/long.txt"
 
@@ -39,5 +40,26 @@ stop() {
 
 stop term SIGTERM 143 --headless
 stop int SIGINT 130 --headless
+stop hup SIGHUP 129 --headless
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy stop window SIGTERM 143
+
+# pipe NAME CODES READER...: the trace goes to standard output into READER, which stops reading
+# early; the run must end with one of CODES and one line on stderr.
+pipe() {
+    local name=$1 codes=$2
+    shift 2
+    set +e
+    "$app" --headless --scene demo --script "$work/echoes.txt" --trace - --data-dir "$work/data" \
+        2>"$work/$name.err" | "$@" >/dev/null
+    rc=${PIPESTATUS[0]}
+    set -e
+    [[ " $codes " == *" $rc "* ]] || fail "$name: exit code $rc, expected $codes; stderr: $(cat "$work/$name.err")"
+    [ "$(wc -l <"$work/$name.err")" -eq 1 ] &&
+        grep -qxF "tovina: cannot write the trace to standard output: Broken pipe" "$work/$name.err" ||
+        fail "$name: $(cat "$work/$name.err")"
+}
+for i in $(seq 20000); do echo "echo line $i"; done >"$work/echoes.txt"
+pipe mid-run 2 sed -n '/"text":"line 1000"/q'
+# Closed at start or while running, as it happens: code 1 or 2, never a death by SIGPIPE.
+pipe head "1 2" head -c 300
 echo ok

@@ -217,9 +217,8 @@ void Stage::pointerDown(double x, double y, int id) {
     lastPointer_ = p;
     auto target = pickShared(p);
     bool touch = inputMode_ == InputMode::Touch;
-    bool primary = true;  // no other hold is down
-    for (auto& [other, hold] : holds_)
-        if (other != id) primary = false;
+    // No other hold is down: none at all, or only this id's own.
+    bool primary = holds_.empty() || (holds_.size() == 1 && holds_.begin()->first == id);
     if (!touch) rollOut(hoverNoHold_, target.get(), p, id, primary);
     Hold h;
     h.pressTarget = target;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,9 @@ namespace rt {
 namespace {
 
 std::string errnoText() { return std::strerror(errno); }
+
+// Temporary names a save tries before it gives up.
+constexpr int MAX_TEMPORARY_NAMES = 100;
 
 bool writeAll(int fd, const std::string& text) {
     const char* p = text.data();
@@ -72,20 +76,72 @@ std::string keepAside(const std::string& full) {
     return "kept as " + std::filesystem::path(asideName(full, 1)).filename().string();
 }
 
-// Temporary files of saves that never finished: "<object file>.json.tmp" directly in the folder.
+// Locks with flock, retried when a signal interrupts the wait. False when the lock cannot be had
+// (or the file system has no locks).
+bool lockFile(int fd, int op) {
+    while (::flock(fd, op) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+int openFolder(const std::string& dir) {
+    return ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool endsWith(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Drops ".<digits>" from the end of `s`; false when it does not end so.
+bool dropNumber(std::string_view& s) {
+    std::size_t i = s.size();
+    while (i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9') --i;
+    if (i == s.size() || i == 0 || s[i - 1] != '.') return false;
+    s = s.substr(0, i - 1);
+    return true;
+}
+
+// The name of a save's temporary file: "<object file>.<pid>.<n>.tmp", or "<object file>.tmp" as
+// earlier versions named it.
+bool isTemporaryName(std::string_view name) {
+    if (!endsWith(name, ".tmp")) return false;
+    std::string_view s = name.substr(0, name.size() - 4);
+    if (endsWith(s, ".json")) return s.size() > 5;
+    return dropNumber(s) && dropNumber(s) && endsWith(s, ".json") && s.size() > 5;
+}
+
+// Removes the temporary files of saves that never finished: those that no save holds locked. A
+// save takes the folder's lock shared from creating its temporary file until it has locked it, so
+// with the folder locked here every temporary file of a live save is locked already. Folders are
+// never removed.
 void removeStaleTemps(const std::string& dir) {
+    int dfd = openFolder(dir);
+    if (dfd < 0) return;
+    lockFile(dfd, LOCK_EX);
     std::error_code ec;
     std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        constexpr std::string_view suffix = ".json.tmp";
-        if (name.size() <= suffix.size() ||
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        std::error_code rm;
-        if (std::filesystem::remove(it->path(), rm))
+        if (!isTemporaryName(name)) continue;
+        std::error_code st;
+        const auto type = it->symlink_status(st).type();
+        if (st || type == std::filesystem::file_type::directory) continue;
+        const std::string path = it->path().string();
+        if (type == std::filesystem::file_type::regular) {
+            // A save's own file: removed only when no live save holds it.
+            int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) continue;
+            const bool stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (stale && ::unlink(path.c_str()) == 0)
+                trace("storage: removed " + name + ", left by an interrupted save");
+            ::close(fd);
+        } else if (::unlink(path.c_str()) == 0) {  // a FIFO or a link: no save makes those
             trace("storage: removed " + name + ", left by an interrupted save");
+        }
     }
+    ::flock(dfd, LOCK_UN);
+    ::close(dfd);
 }
 
 class FileSharedObject : public detail::SharedObjectBase {
@@ -135,45 +191,68 @@ class FileSharedObject : public detail::SharedObjectBase {
         opaque_ = std::move(doc->opaque);
     }
 
+    // Creates and locks a temporary file of a name no other save uses; -1 with `error` set when it
+    // cannot. The folder's shared lock keeps a start-up's sweep out until the file is locked: the
+    // lock tells a sweep that the save is alive, and the system drops it when the process dies.
+    int createTemporary(int dfd, const std::string& target, std::string& tmp, std::string& error) {
+        const bool folderLocked = lockFile(dfd, LOCK_SH);
+        int fd = -1;
+        for (int n = 0; n < MAX_TEMPORARY_NAMES && fd < 0; ++n) {
+            tmp = target + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+            // A name taken by anything (a live save, a leftover, a folder) is skipped.
+            fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0)
+            error = errno == EEXIST ? "no free temporary name beside " + target
+                                    : "open " + tmp + ": " + errnoText();
+        else
+            lockFile(fd, LOCK_EX);  // on a file system without locks start-ups leave leftovers alone
+        if (folderLocked) ::flock(dfd, LOCK_UN);
+        return fd;
+    }
+
     bool write(std::string& error) {
+        const std::string text = encodeSharedObject(name_, path_, data_, opaque_);
+        if (text.size() > MAX_SHARED_OBJECT_BYTES) {
+            error = "the save is " + std::to_string(text.size()) + " bytes, more than the " +
+                    std::to_string(MAX_SHARED_OBJECT_BYTES) + " a file may hold; the old file stays";
+            return false;
+        }
         std::error_code ec;
         std::filesystem::create_directories(dir_, ec);
-        const std::string target = full();
-        const std::string tmp = target + ".tmp";
-        const std::string text = encodeSharedObject(name_, path_, data_, opaque_);
-        // A fresh file: whatever a killed save left under that name (even a FIFO) goes first.
-        ::unlink(tmp.c_str());
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            error = "open " + tmp + ": " + errnoText();
-            return false;
-        }
-        if (!writeAll(fd, text) || ::fsync(fd) != 0) {
-            error = "write " + tmp + ": " + errnoText();
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        if (::close(fd) != 0) {
-            error = "close " + tmp + ": " + errnoText();
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        if (::rename(tmp.c_str(), target.c_str()) != 0) {
-            error = "rename " + tmp + ": " + errnoText();
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        // The rename itself must reach the disk.
-        int dfd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int dfd = openFolder(dir_);
         if (dfd < 0) {
             error = "open folder: " + errnoText();
             return false;
         }
-        bool synced = ::fsync(dfd) == 0;
-        if (!synced) error = "fsync folder: " + errnoText();
+        const std::string target = full();
+        std::string tmp;
+        int fd = createTemporary(dfd, target, tmp, error);
+        bool ok = fd >= 0;
+        if (ok && (!writeAll(fd, text) || ::fsync(fd) != 0)) {
+            error = "write " + tmp + ": " + errnoText();
+            ok = false;
+        }
+        // Renamed while still locked, so that no start-up takes it for a leftover.
+        if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+            error = "rename " + tmp + ": " + errnoText();
+            ok = false;
+        }
+        if (fd >= 0) {
+            if (!ok) ::unlink(tmp.c_str());
+            if (::close(fd) != 0 && ok) {
+                error = "close " + tmp + ": " + errnoText();
+                ok = false;
+            }
+        }
+        // The rename itself must reach the disk.
+        if (ok && ::fsync(dfd) != 0) {
+            error = "fsync folder: " + errnoText();
+            ok = false;
+        }
         ::close(dfd);
-        return synced;
+        return ok;
     }
 
     std::string dir_, file_;

@@ -4,13 +4,20 @@
 //
 // File layout: <dir>/<encoded name>@<encoded path>.json, where every byte outside
 // [A-Za-z0-9._-] is written as %XX, so no name or path can leave the folder. Very long names are
-// cut and followed by a hash of the whole pair. The file holds
+// cut and followed by a hash of the whole pair. The file holds, compactly,
 //   {"name": NAME, "path": PATH, "data": {KEY: STRING | INTEGER, ...}}
-// Writes are atomic: <file>.tmp in the same folder, write, fsync, rename, fsync the folder.
+// A file larger than MAX_SHARED_OBJECT_BYTES or nested deeper than MAX_SHARED_OBJECT_DEPTH cannot
+// be read, so a save larger than that is refused (a "trace" line) and the old file stays.
+// Writes are atomic: a temporary file <file>.<pid>.<n>.tmp in the same folder (the first n that is
+// free), write, fsync, rename, fsync the folder. The save holds an flock on its temporary file
+// from before its name can be seen (the folder's flock, shared, covers the moment of creation)
+// until the rename, so several copies of the app can save into one folder at once and the file is
+// always a whole object one of them wrote.
 // A file that cannot be read or parsed reads as empty (one "trace" line) and is moved aside as
 // <file>.1.corrupt (the older copies become .2 and .3; older ones are dropped). Values of other
-// types cannot be read through SharedObject but are written back unchanged. Temporary files that
-// an interrupted save left behind are removed when the storage starts.
+// types cannot be read through SharedObject but are written back unchanged. When the storage
+// starts, it removes the temporary files that no live save holds locked (those of saves that were
+// interrupted), under the folder's flock, exclusive.
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,7 +37,8 @@ std::string sharedObjectFileName(const std::string& name, const std::string& pat
 // range) by key, as their JSON text.
 using OpaqueValues = std::map<std::string, std::string>;
 
-// The file's text for an object. A key in both `data` and `opaque` takes the value of `data`.
+// The file's text for an object. A key in both `data` and `opaque` takes the value of `data`; an
+// opaque value that is not JSON or nests too deep for a file is left out.
 std::string encodeSharedObject(const std::string& name, const std::string& path, const SharedData& data,
                                const OpaqueValues& opaque = {});
 
@@ -43,8 +51,11 @@ struct SharedDocument {
 // Parses a file's text; nullopt when it is not a shared-object document.
 std::optional<SharedDocument> decodeSharedObject(std::string_view text);
 
-// Files larger than this read as corrupt.
+// Files larger than this read as corrupt, and a save larger than this is refused.
 constexpr std::size_t MAX_SHARED_OBJECT_BYTES = 1 << 20;
+// Files whose arrays and objects nest deeper than this (the document itself is one level) read as
+// corrupt.
+constexpr int MAX_SHARED_OBJECT_DEPTH = 64;
 // Copies of unusable files kept aside per object.
 constexpr int KEPT_CORRUPT_COPIES = 3;
 

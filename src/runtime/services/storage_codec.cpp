@@ -48,6 +48,29 @@ nlohmann::json toJson(const StoredValue& v) {
 
 constexpr std::size_t MAX_STEM = 180;
 
+// Whether no array or object of the JSON text nests deeper than `limit`, found without parsing, so
+// that nothing deeper ever reaches the parser or the writer (both would recurse through it).
+bool nestingWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if ((c == ']' || c == '}') && --depth < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string sharedObjectFileName(const std::string& name, const std::string& path) {
@@ -70,17 +93,21 @@ std::string encodeSharedObject(const std::string& name, const std::string& path,
     doc["path"] = path;
     nlohmann::json values = nlohmann::json::object();
     for (const auto& [k, text] : opaque) {
+        // Inside the document and "data": two levels less than a file may have.
+        if (!nestingWithin(text, MAX_SHARED_OBJECT_DEPTH - 2)) continue;
         nlohmann::json v = nlohmann::json::parse(text, nullptr, false);
         if (!v.is_discarded()) values[k] = std::move(v);
     }
     for (const auto& [k, v] : data) values[k] = toJson(v);
     doc["data"] = std::move(values);
-    // Bytes that are not UTF-8 are written as U+FFFD rather than failing the whole write.
-    return doc.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // Compact: indentation would grow with the square of the nesting. Bytes that are not UTF-8 are
+    // written as U+FFFD rather than failing the whole write.
+    return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 std::optional<SharedDocument> decodeSharedObject(std::string_view text) {
-    if (text.size() > MAX_SHARED_OBJECT_BYTES) return std::nullopt;
+    if (text.size() > MAX_SHARED_OBJECT_BYTES || !nestingWithin(text, MAX_SHARED_OBJECT_DEPTH))
+        return std::nullopt;
     nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     auto name = doc.find("name");

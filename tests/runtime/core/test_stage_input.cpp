@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,28 @@ TEST_F(Input, SeveralTouchHoldsKeepTheirOwnPressTargets) {
     stage.pointerUp(311, 20, 7);
     EXPECT_EQ(taps, (std::vector<std::string>{"right#2", "other#7"}));
     EXPECT_EQ(primaries, (std::vector<bool>{true, false, false}));
+}
+
+// A press is primary when no other hold is down, however many there are; a second press of the
+// one hold still down keeps it primary.
+TEST_F(Input, PrimaryWhenNoOtherHoldIsDown) {
+    stage.setInputMode(InputMode::Touch);
+    std::vector<bool> primaries;
+    stage.addEventListener(MouseEvent::TOUCH_BEGIN, [&](Event& e) {
+        primaries.push_back(static_cast<MouseEvent&>(e).isPrimaryTouchPoint);
+    });
+    stage.pointerDown(20, 20, 4);
+    stage.pointerDown(20, 20, 4);
+    for (int id = 100; id < 1100; ++id) stage.pointerDown(310, 20, id);
+    stage.pointerDown(20, 20, 4);
+    for (int id = 100; id < 1100; ++id) stage.pointerUp(310, 20, id);
+    stage.pointerDown(20, 20, 4);
+    stage.pointerUp(20, 20, 4);
+    stage.pointerDown(20, 20, 5);
+    ASSERT_EQ(primaries.size(), 1005u);
+    EXPECT_TRUE(primaries[0] && primaries[1]);
+    EXPECT_EQ(std::count(primaries.begin() + 2, primaries.begin() + 1003, true), 0);
+    EXPECT_TRUE(primaries[1003] && primaries[1004]);
 }
 
 TEST_F(Input, TapNeedsThePressTargetUnderTheReleasePoint) {

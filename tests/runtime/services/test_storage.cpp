@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -259,6 +263,99 @@ TEST_F(StorageTest, StaleTemporaryFilesAreRemovedAtStart) {
     EXPECT_TRUE(fs::exists(dir.path() / "notes.txt"));
     EXPECT_EQ(log.of("trace").size(), 2u);
     EXPECT_EQ(storage->getLocal("kept")->getString("v"), "old");
+}
+
+// Saved files made to hurt: no run crashes on them, an unusable file is kept aside and the next
+// save writes a good one, saves are compact, and a save that the next start could not read is
+// refused with the old file left as it was.
+TEST_F(StorageTest, HostileSavedFiles) {
+    auto doc = [](const std::string& value) {
+        return R"({"name":"obj","path":"/","data":{"a":"1","v":)" + value + "}}";
+    };
+    auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    // The document and "data" are two levels, so 62 arrays make the deepest file a save may be.
+    nlohmann::json deepest = "x";
+    for (int i = 0; i < rt::MAX_SHARED_OBJECT_DEPTH - 2; ++i) deepest = nlohmann::json::array({"x", deepest});
+    const std::string indented =
+        nlohmann::json{{"name", "obj"}, {"path", "/"}, {"data", {{"a", "1"}, {"v", deepest}}}}.dump(1, '\t');
+    // Read whole, but written compactly "1e2" grows to "100.0": over the limit.
+    std::string growing = "[1e2";
+    while (growing.size() < rt::MAX_SHARED_OBJECT_BYTES - 64) growing += ",1e2";
+    growing += "]";
+    const std::string file = fileOf("obj").string();
+    // Folders in the way of temporary files: the old fixed name and this process's first names.
+    auto foldersInTheWay = [&] {
+        for (const std::string& tmp : {file + ".tmp", file + "." + std::to_string(::getpid()) + ".0.tmp",
+                                       file + "." + std::to_string(::getpid()) + ".1.tmp"})
+            writeBytes(fs::path(tmp) / "x", "a broken data folder");
+    };
+    struct Case {
+        const char* what;
+        std::string content;
+        bool readable, saved;
+        std::function<void()> setUp;
+    };
+    const Case cases[] = {
+        {"100,000 levels in 200 KB", doc(nested(100000)), false, true, {}},
+        {"1,500 levels in 3 KB", doc(nested(1500)), false, true, {}},
+        {"one level too deep", doc(nested(rt::MAX_SHARED_OBJECT_DEPTH - 1)), false, true, {}},
+        {"as deep as a save may be, indented", indented, true, true, {}},
+        {"too large once written compactly", doc(growing), true, false, {}},
+        {"folders where temporary files go", doc("2"), true, true, foldersInTheWay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path());
+        writeBytes(file, c.content);
+        if (c.setUp) c.setUp();
+        log.records.clear();
+        auto so = rt::makeFileStorage(dir.str())->getLocal("obj");
+        EXPECT_EQ(so->has("a"), c.readable);
+        EXPECT_EQ(fs::exists(file + ".1.corrupt"), !c.readable);
+        so->set("a", std::string("x"));
+        EXPECT_EQ(so->flush(), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(readBytes(file), c.content);
+            EXPECT_THAT(log.of("trace").back().fields["msg"].get<std::string>(),
+                        ::testing::HasSubstr("more than the " + std::to_string(rt::MAX_SHARED_OBJECT_BYTES)));
+            EXPECT_EQ(so->getString("a"), "x");
+            continue;
+        }
+        const std::string written = readBytes(file);
+        EXPECT_LE(written.size(), c.content.size() + 1);  // with its last newline
+        EXPECT_EQ(written.find_first_of("\t\n"), written.size() - 1) << "not compact";
+        auto again = rt::makeFileStorage(dir.str())->getLocal("obj");
+        EXPECT_EQ(again->getString("a"), "x");
+        if (c.readable) {
+            EXPECT_EQ(nlohmann::json::parse(written)["data"]["v"],
+                      nlohmann::json::parse(c.content)["data"]["v"]);
+        }
+        if (c.setUp) {
+            EXPECT_TRUE(fs::exists(fs::path(file + ".tmp") / "x")) << "a folder not ours was removed";
+        }
+    }
+}
+
+// Start-up removes the temporary files of saves that died, never one that a live save is writing
+// (a save holds a lock on its temporary file until the rename), and no folder.
+TEST_F(StorageTest, StartUpRemovesOnlyTemporariesNoLiveSaveHolds) {
+    const std::string file = fileOf("obj").string();
+    const std::string live = file + ".777.0.tmp", dead = file + ".777.1.tmp", old = file + ".tmp";
+    for (const auto& tmp : {live, dead, old}) writeBytes(tmp, "{\"half");
+    fs::create_directories(file + ".7.7.tmp");
+    int fd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    log.records.clear();
+    rt::makeFileStorage(dir.str());
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::is_directory(file + ".7.7.tmp"));
+    EXPECT_EQ(log.of("trace").size(), 2u);
+    ::close(fd);  // the save died
+    rt::makeFileStorage(dir.str());
+    EXPECT_FALSE(fs::exists(live));
 }
 
 TEST_F(StorageTest, FlushCreatesTheFolderAndFailsWhereItCannot) {
