@@ -141,31 +141,52 @@ struct Expander {
     // screen 7 of the short edition reads), Polish "s" + name, English "s" + name + "_en"; child 0 of
     // each frame is its LectorText, above it the bubble "dymek_mc".
     void narrator() {
-        std::vector<std::string> narrations;
-        auto note = [&](const std::string& n) {
-            if (!n.empty() && std::find(narrations.begin(), narrations.end(), n) == narrations.end())
-                narrations.push_back(n);
+        // Each narration with the text it stands in for: a screen's or a cutscene's (the first
+        // record that names it), or one of its own.
+        struct Narration {
+            std::string name, kind;
+            int record = 0;
+        };
+        std::vector<Narration> narrations;
+        auto note = [&](const std::string& n, const std::string& kind, int record) {
+            if (n.empty()) return;
+            for (const Narration& known : narrations)
+                if (known.name == n) return;
+            narrations.push_back({n, kind, record});
         };
         for (const ScreenRecord& r : cfg.screens) {
-            note(r.lectorName);
-            note(r.cutscene.lectorName);
+            note(r.lectorName, "screen", r.id);
+            note(r.cutscene.lectorName, "cutscene", r.id);
         }
-        note("demo");
+        note("demo", "", 0);
         const json& texts = edition.contains("narration") ? edition["narration"] : json::object();
+        auto textOf = [&](const Narration& n, const std::string& lang) {
+            const json& own = texts.contains("names") ? texts["names"] : json::object();
+            std::string text;
+            if (own.contains(n.name) && own[n.name].contains(lang))
+                text = own[n.name][lang].get<std::string>();
+            else if (texts.contains(n.kind) && texts[n.kind].contains(lang))
+                text = texts[n.kind][lang].get<std::string>();
+            else
+                throw std::runtime_error("edition.json gives no " + lang + " text for the narration \"" +
+                                         n.name + "\"");
+            for (auto [key, value] : {std::pair<std::string, int>{"{n}", n.record}, {"{next}", n.record + 1}})
+                for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+                    text.replace(at, key.size(), std::to_string(value));
+            return text;
+        };
         json clip = {{"name", "LectorClip"},    {"class", "LectorClip"},    {"kind", "clip"},
                      {"labels", json::array()}, {"actions", {{1, "stop"}}}, {"children", json::array()}};
         int frame = 0;
-        for (const std::string& n : narrations) {
+        for (const Narration& n : narrations) {
             for (const std::string& lang : editionLanguages()) {
                 ++frame;
-                std::string label = "s" + n + (lang == "pl" ? "" : "_" + lang);
+                std::string label = "s" + n.name + (lang == "pl" ? "" : "_" + lang);
                 clip["labels"].push_back({label, frame});
-                std::string text = lang == "pl" ? "Lektor czyta: " + n : "The narrator reads: " + n;
-                if (texts.contains(n) && texts[n].contains(lang)) text = texts[n][lang].get<std::string>();
                 std::string sym = "LectorText_" + label;
                 add({{"name", sym + "__text"},
                      {"kind", "text"},
-                     {"text", text + "   [" + label + "]"},
+                     {"text", textOf(n, lang)},
                      {"size", 18},
                      {"width", 680},
                      {"height", 60},

@@ -31,10 +31,14 @@
 #include "game/view/ExternalClip.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/buttons/TwoFrameButton.h"
+#include "game/view/components/Cutscene.h"
+#include "game/view/components/CutsceneInsect.h"
 #include "game/view/components/LectorClipCore.h"
+#include "game/view/components/NavigationContainer.h"
 #include "game/view/components/ScreenIndex.h"
 #include "game/view/components/Star.h"
 #include "game/view/screens/ScreenClasses.h"
+#include "game/view/screens/credits/CreditsCore.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/trace.h"
@@ -65,7 +69,7 @@ const std::map<int, std::string> kScreenClasses = {
     {6, "GameScreen_06_i2"}, {7, "GameScreen_07_i2_d"}, {20, "GameScreen_20_i2_demo"}};
 const char* const kFrogsClass = "GameScreen_02a_i2";
 
-// The insects of the cutscenes this edition reaches, with the length of their first motion at
+// The insects whose motion documents the edition ships, with the length of their first motion at
 // 30 and at 60 frames per second.
 struct Insect {
     const char* name;
@@ -489,9 +493,12 @@ TEST_F(PackTest, ExtraScreenAssetsLoadAndFillTheirPlaceholders) {
     }
 }
 
+// The narrator clip: a frame per narration and language, its text the stand-in of what the
+// narrator reads there, in that frame's language, with nothing of the frame's own name in it.
 TEST_F(PackTest, TheNarratorClipHasAFramePerNarrationAndLanguage) {
     const rt::Timeline& clip = timeline("LectorClip");
     for (const std::string& n : narrations()) {
+        std::vector<std::string> texts;
         for (const std::string& label : {"s" + n, "s" + n + "_en"}) {
             int frame = 0;
             for (auto& l : clip.labels)
@@ -504,7 +511,15 @@ TEST_F(PackTest, TheNarratorClipHasAFramePerNarrationAndLanguage) {
                     first = &p;
             ASSERT_TRUE(first) << label;
             EXPECT_EQ(classOf(first->symbol), "LectorText") << label;
+            std::string text;
+            for (const rt::Placement& p : timeline(first->symbol).placements)
+                if (symbol(p.symbol).kind == rt::SymbolKind::Text) text += symbol(p.symbol).text.content;
+            EXPECT_FALSE(text.empty()) << label;
+            EXPECT_EQ(text.find(label), std::string::npos) << label << ": " << text;
+            EXPECT_EQ(text.find('['), std::string::npos) << label << ": " << text;
+            texts.push_back(text);
         }
+        EXPECT_NE(texts[0], texts[1]) << n << ": the same text in both languages";
     }
 }
 
@@ -575,13 +590,19 @@ TEST_F(PackTest, CutsceneFilesLoad) {
         EXPECT_GE(clip->totalFrames(), 2) << "hands " << id;
     }
 
-    // The insects: a clip (frame 1 moving, frame 2 held) and a motion document per frame rate.
-    for (const Insect& in : kInsects) {
+    // The insects of every cutscene record: a clip (frame 1 moving, frame 2 held) and a motion
+    // document per frame rate; the first seven with the lengths the shipped documents have.
+    const int records = std::min(static_cast<int>(config->screens.size()), tovina::Cutscene::INSECTS_COUNT);
+    for (int i = 0; i < records; ++i) {
+        const std::string name = tovina::Cutscene::INSECTS_NAMES[i];
+        const Insect* shipped = nullptr;
+        for (const Insect& in : kInsects)
+            if (name == in.name) shipped = &in;
         for (int rate : {30, 60}) {
-            std::string stem = "assets/motion/insekt_" + std::string(in.name) + "_" + std::to_string(rate);
+            std::string stem = "assets/motion/insekt_" + name + "_" + std::to_string(rate);
             std::string error;
             auto clip = std::dynamic_pointer_cast<rt::MovieClip>(loadMovie(movieFile(stem), &error));
-            ASSERT_TRUE(clip) << stem << ": " << error;
+            ASSERT_TRUE(clip) << "cutscene " << i << ": " << stem << ": " << error;
             EXPECT_GE(clip->totalFrames(), 2) << stem;
 
             rt::TextLoader text(root);
@@ -589,13 +610,71 @@ TEST_F(PackTest, CutsceneFilesLoad) {
             text.onComplete = [&](const std::string& t) { doc = t; };
             text.load(stem + ".xml");
             runtime.runDue();
-            ASSERT_TRUE(text.loaded()) << stem;
+            ASSERT_TRUE(text.loaded()) << "cutscene " << i << ": " << stem;
             rt::MotionParseResult parsed = rt::parseMotionDocument(doc);
             ASSERT_TRUE(parsed) << stem << ": " << parsed.error;
             ASSERT_FALSE(parsed.document->motions.empty()) << stem;
-            EXPECT_EQ(parsed.document->motions.front().duration, rate == 30 ? in.frames30 : in.frames60)
-                << stem;
+            if (shipped) {
+                EXPECT_EQ(parsed.document->motions.front().duration,
+                          rate == 30 ? shipped->frames30 : shipped->frames60)
+                    << stem;
+            }
         }
+    }
+}
+
+// Every file that the configuration names, and every file the book's classes name beside it, is in
+// the pack, walked the way the book reaches them: each record's cutscene picture in both languages,
+// its hands and its insect at both frame rates, each screen's extra assets, every file of every
+// sound in both languages, the index pictures, the side covers and the credits' pictures.
+TEST_F(PackTest, EveryFileTheConfigurationAndTheClassesNameIsInThePack) {
+    std::vector<std::pair<std::string, std::string>> files;  // (who names it, the file)
+    auto& lm = LanguageModel::getInstance();
+    for (std::size_t i = 0; i < config->screens.size(); ++i) {
+        const auto& s = config->screens[i];
+        const std::string who = "screen record " + std::to_string(i);
+        ASSERT_TRUE(s->cutscene) << who;
+        for (auto& lang : {LanguageModel::LANGUAGE_PL, LanguageModel::LANGUAGE_EN}) {
+            lm.language = lang;
+            files.emplace_back(who + " (" + lang->locale + ")", s->cutscene->imageURL());
+        }
+        const int h = s->cutscene->handsImageID;
+        if (h >= 0 && h < static_cast<int>(config->handClipURLs.size()))
+            files.emplace_back(who + " hands", tovina::Cutscene::HANDS_FOLDER + config->handClipURLs[h]);
+        if (static_cast<int>(i) < tovina::Cutscene::INSECTS_COUNT)
+            for (int rate : {30, 60}) {
+                const std::string stem = std::string(tovina::CutsceneInsect::FOLDER) + "insekt_" +
+                                         tovina::Cutscene::INSECTS_NAMES[i] + "_" + std::to_string(rate);
+                files.emplace_back(who + " insect", movieFile(stem));
+                files.emplace_back(who + " insect", stem + ".xml");
+            }
+        for (std::size_t k = 0; k < s->toload.size(); ++k) {
+            auto& lp = s->toloadParams.at(k);
+            files.emplace_back(who + " extra asset",
+                               "assets/external/" + lp.url + s->toload[k] + "." + lp.type);
+        }
+    }
+    lm.language = LanguageModel::LANGUAGE_PL;
+    for (auto& [group, g] : config->soundGroups)
+        for (auto& s : g->sounds)
+            for (const std::string& url : soundFiles(group, s->name))
+                files.emplace_back("sound " + group + "/" + s->name, url);
+    for (const char* url :
+         {tovina::ScreenIndex::URL_BLOCKED, tovina::ScreenIndex::URL_UNBLOCKED,
+          tovina::NavigationContainer::MARGIN_LEFT_URL, tovina::NavigationContainer::MARGIN_RIGHT_URL})
+        files.emplace_back("the shell", url);
+    auto credits = rt::make<tovina::CreditsCore>();
+    for (const char* locale : {LanguageModel::PL, LanguageModel::EN})
+        for (const char* device : {"", "_iphone3"})
+            files.emplace_back("the credits", credits->url_credits + "_" + locale + device + ".png");
+    files.emplace_back("the credits", credits->url_background);
+    files.emplace_back("the credits", credits->url_top);
+
+    for (auto& [who, rel] : files) {
+        ASSERT_FALSE(rel.empty()) << who << " names no file";
+        std::error_code ec;
+        EXPECT_TRUE(fs::is_regular_file(fs::path(root) / rel, ec))
+            << who << ": " << rel << " is not in the pack";
     }
 }
 
