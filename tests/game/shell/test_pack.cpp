@@ -702,6 +702,7 @@ TEST_F(PackTest, TheIndexPicturesLoadAtTheirSizeWithTheBonusLockedOrOpen) {
     }
 }
 
+// The maker's intro, its still and the splash, at their sizes; all they write is the book's name.
 TEST_F(PackTest, TheIntroAndTheSplash) {
     std::string error;
     auto intro = std::dynamic_pointer_cast<rt::MovieClip>(loadMovie("assets/" + movieFile("intro"), &error));
@@ -714,6 +715,19 @@ TEST_F(PackTest, TheIntroAndTheSplash) {
     ASSERT_TRUE(splash) << error;
     EXPECT_NEAR(splash->width(), 200, 1);
     EXPECT_NEAR(splash->height(), 220, 1);
+
+    for (const char* movie : {"IntroMovie", "IntroSplash", "preloader_android"}) {
+        ASSERT_TRUE(space.symbol(movie)) << movie;
+        walk(movie, [&](const rt::Placement& p) {
+            const rt::SymbolData* s = space.symbol(p.symbol);
+            if (!s || s->kind != rt::SymbolKind::Text) return;
+            std::string rest = s->text.content;
+            for (std::size_t at; (at = rest.find("tovina")) != std::string::npos;) rest.erase(at, 6);
+            EXPECT_TRUE(
+                std::none_of(rest.begin(), rest.end(), [](unsigned char c) { return std::isalpha(c); }))
+                << movie << ": " << p.name << " writes \"" << s->text.content << "\"";
+        });
+    }
 }
 
 TEST_F(PackTest, SegmentClipsCarryTheDefaultSegmentOfEachLanguageAndRate) {
