@@ -56,7 +56,7 @@ json boxSymbols(const std::string& name, double w, double h, const std::string& 
                 const std::string& title) {
     // 14 pixels, or smaller and on two lines in a narrow box.
     const FittedText fit = fitText(title, w - 6, 14, 9, 12).value_or(FittedText{title, 9, 1});
-    const double labelH = fit.lines == 1 ? 20 : 2 * (fit.size + 4);
+    const double labelH = fit.lines == 1 ? 20 : fit.lines * (fit.size + 4);
     return json::array(
         {{{"name", name},
           {"kind", "clip"},
@@ -256,10 +256,9 @@ void insects(const json& edition, const EditionOutput& out) {
                 double x, y, dx, dy;
                 int duration;
             };
-            const std::vector<Leg> legs = {
-                {190, y0, 760, -180, first},
-                {960, 230 + 20.0 * path, -700, 260, first * 3 / 4},
-                {300, 160, 520, 330, first / 2}};
+            const std::vector<Leg> legs = {{190, y0, 760, -180, first},
+                                           {960, 230 + 20.0 * path, -700, 260, first * 3 / 4},
+                                           {300, 160, 520, 330, first / 2}};
             std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<motion>\n";
             for (const Leg& leg : legs) {
                 const double rot = std::atan2(leg.dy, leg.dx) * 180 / M_PI;

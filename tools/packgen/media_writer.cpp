@@ -113,6 +113,20 @@ double textWidth(const std::string& text, double size) {
 
 std::optional<FittedText> fitText(const std::string& text, double width, double largest, double smallest,
                                   double twoLines) {
+    if (text.find('\n') != std::string::npos) {
+        // Lines given: the largest size at which the widest of them fits.
+        std::vector<std::string> lines;
+        for (std::size_t start = 0, end; start <= text.size(); start = end + 1) {
+            end = std::min(text.find('\n', start), text.size());
+            lines.push_back(text.substr(start, end - start));
+        }
+        for (double size = std::floor(lines.size() > 1 ? twoLines : largest); size >= smallest; --size) {
+            double widest = 0;
+            for (const std::string& line : lines) widest = std::max(widest, textWidth(line, size));
+            if (widest <= width) return FittedText{text, size, static_cast<int>(lines.size())};
+        }
+        return std::nullopt;
+    }
     for (double size = std::floor(largest); size >= smallest; --size)
         if (textWidth(text, size) <= width) return FittedText{text, size, 1};
     // The most even split: after an underscore (kept on the first line) or at a space (dropped).

@@ -678,28 +678,45 @@ TEST_F(PackTest, EveryFileTheConfigurationAndTheClassesNameIsInThePack) {
     }
 }
 
-// The index pictures: 1152 by 768, the bonus thumbnail greyed while some stars are missing and
-// in colour once every star has been found.
-TEST_F(PackTest, TheIndexPicturesLoadAtTheirSizeWithTheBonusLockedOrOpen) {
+// The index pictures: 1152 by 768 and alike but for the bonus tile, which shows in colour in both
+// (the bonus screen always opens; only its decorations wait for every star) and says in each which
+// of the two it is.
+TEST_F(PackTest, TheIndexPicturesDifferOnlyInTheBonusTileWhichIsNeverLocked) {
     using tovina::ScreenIndex;
+    // The bonus area in the picture's pixels: its left edge lies 64 pixels left of the design area.
     const rt::Rect bonus = ScreenIndex::BONUS_RECT;
-    // Near the bonus box's lower left corner, inside its frame and below its caption; the
-    // picture's left edge lies 64 pixels left of the design area.
-    const int bx = int(bonus.x) + 64 + 20, by = int(bonus.y + bonus.height) - 15;
-    struct Case {
-        const char* url;
-        bool locked;
-    };
-    for (const Case& c : {Case{ScreenIndex::URL_BLOCKED, true}, Case{ScreenIndex::URL_UNBLOCKED, false}}) {
-        std::shared_ptr<rt::BitmapData> picture;
-        ASSERT_TRUE(loadImage(c.url, nullptr, &picture)) << c.url;
-        EXPECT_EQ(picture->width(), 1152) << c.url;
-        EXPECT_EQ(picture->height(), 768) << c.url;
-        const std::uint32_t px = picture->getPixel32(bx, by);
+    const int bx = int(bonus.x) + 64, by = int(bonus.y);
+    std::shared_ptr<rt::BitmapData> pictures[2];
+    const char* urls[2] = {ScreenIndex::URL_BLOCKED, ScreenIndex::URL_UNBLOCKED};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(loadImage(urls[i], nullptr, &pictures[i])) << urls[i];
+        EXPECT_EQ(pictures[i]->width(), 1152) << urls[i];
+        EXPECT_EQ(pictures[i]->height(), 768) << urls[i];
+        // Near the tile's lower left corner, inside its frame and below its label.
+        const std::uint32_t px = pictures[i]->getPixel32(bx + 20, by + int(bonus.height) - 15);
         const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-        const bool grey = std::abs(r - g) < 16 && std::abs(g - b) < 16;
-        EXPECT_EQ(grey, c.locked) << c.url << ": bonus pixel " << r << ", " << g << ", " << b;
+        EXPECT_FALSE(std::abs(r - g) < 16 && std::abs(g - b) < 16)
+            << urls[i] << ": the bonus tile is greyed (" << r << ", " << g << ", " << b << ")";
     }
+    // The pictures' difference, inside the bonus tile and outside it (a margin left for the
+    // picture format's blocks).
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1152; ++x) {
+            const std::uint32_t a = pictures[0]->getPixel32(x, y), b = pictures[1]->getPixel32(x, y);
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            if (most < 24) continue;
+            const bool in = x >= bx && x < bx + int(bonus.width) && y >= by && y < by + int(bonus.height);
+            const bool near = x >= bx - 16 && x < bx + int(bonus.width) + 16 && y >= by - 16;
+            if (in)
+                ++inside;
+            else if (!near)
+                ++outside;
+        }
+    EXPECT_GT(inside, 50) << "the two bonus tiles say the same";
+    EXPECT_EQ(outside, 0) << "the pictures differ outside the bonus tile";
 }
 
 // The maker's intro, its still and the splash, at their sizes; all they write is the book's name.
