@@ -399,6 +399,11 @@ TEST_F(PackTest, ChildrenThatScreenCodeAndTheConfigurationNameExist) {
         const tovina::ClipRow* row = tovina::Catalogue::row(classOf(p->symbol));
         EXPECT_EQ(row ? row->baseKind : classOf(p->symbol), "TwoStateLayer_03") << layer;
         EXPECT_EQ(timeline(p->symbol).totalFrames, 2) << layer;
+        // By day it shows something else than by night: a placement of one frame only.
+        bool changes = false;
+        for (const rt::Placement& q : timeline(p->symbol).placements)
+            changes = changes || (q.firstFrame <= 1 && q.lastFrame == 1) || q.firstFrame == 2;
+        EXPECT_TRUE(changes) << layer << " looks the same by day and by night";
     }
     EXPECT_EQ(
         timeline(childAtFrameOne(childAtFrameOne("GameScreen_01_i2", "domek")->symbol, "szczur_mc")->symbol)
