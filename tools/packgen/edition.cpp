@@ -96,8 +96,8 @@ void cutscenePictures(const EditionConfig& cfg, const json& edition, const Editi
                 lines = {"Przerywnik " + pair, "obrazek po polsku"};
             else if (lang == "en")
                 lines = {"Cutscene " + pair, "picture in English"};
-            else
-                lines = {"Przerywnik " + pair, "Cutscene " + pair};
+            else  // a record of the full story: this edition shows one only back from the bonus screen
+                lines = {"Przerywnik", "Cutscene"};
             image(out, url, w, h, paletteColor(c.value("colors", json()), static_cast<std::size_t>(r.id)),
                   lines);
         }

@@ -1,17 +1,16 @@
 // The generated pack inside the running book, as a child meets it, on a 1024 by 768 screen, on a
-// wide one and in a window of 640 by 800 (the 4:3 screen letterboxed to 0.625): the title, every
-// cutscene and story screen on the way forward, the index, the bonus screen and the cutscene on the
-// way back from it. Every button (the catalogue's, the screens' own, the star buttons, the
-// navigation bar's) and every extra picture of a screen stands inside what the side covers leave
-// visible, no two buttons overlap, no button lies on a picture, the star bar or the narrator's box,
-// and the captions of the layers run under nothing. Every caption shows whole as it is drawn, not
-// clipped by its own box, by the screen's edge, by the covers or by anything drawn over it, and is
-// 9 pixels high or more on a 1024 by 768 screen. The index's labels lie under no button and under
-// no marker, and its stars inside their tiles. All of it with the parallax layers at rest and at
-// either end of their shift (without an accelerometer the pointer tilts the book: at the left edge
-// the front layer stands furthest right, at the right edge furthest left). Screen 3 is looked at by
-// night and, after its day button, by day. What moves on its own (screen 2's bubbles, a cutscene's
-// insect and sparkles) is left out.
+// wide one and in a window of 640 by 800 (the 4:3 screen letterboxed to 0.625): the title and the
+// credits, every cutscene and story screen on the way forward and the frogs game, the index, the
+// bonus screen and the cutscene on the way back from it. Every button (the catalogue's, the screens' own, the
+// star buttons, the navigation bar's) and every extra picture of a screen stands inside what the side covers
+// leave visible, no two buttons overlap, no button lies on a picture, the star bar or the narrator's box, and
+// the captions of the layers run under nothing. Every caption shows whole as it is drawn, not clipped by its
+// own box, by the screen's edge, by the covers or by anything drawn over it, and is 9 pixels high or more on
+// a 1024 by 768 screen. The index's labels lie under no button and under no marker, and its stars inside
+// their tiles. All of it with the parallax layers at rest and at either end of their shift (without an
+// accelerometer the pointer tilts the book: at the left edge the front layer stands furthest right, at the
+// right edge furthest left). Screen 3 is looked at by night and, after its day button, by day. What moves on
+// its own (screen 2's bubbles, a cutscene's insect and sparkles) is left out.
 #include <fstream>
 #include <functional>
 #include <set>
@@ -49,7 +48,7 @@ constexpr double kEdgeAllowance = 4 + tovina::NavigationContainer::COVER_OVERLAP
 // The smallest caption, in pixels of a 1024 by 768 screen.
 constexpr double kSmallestCaption = 9;
 // The part of a caption's ink that must show.
-constexpr double kShown = 0.9;
+constexpr double kShown = 0.98;
 
 struct Box {
     std::string what;
@@ -406,7 +405,20 @@ TEST_P(PackLayout, EverythingAChildSeesStandsClearAndShowsWhole) {
         }
     };
 
+    // An external screen over the one shown, opened by its button and closed by previous.
+    auto external = [&](const std::string& button, const std::string& where) {
+        auto since = w.mark();
+        if (!tapNamed(button) || !w.advanceUntil([&] { return busSince(since, "exVisible"); }, 5000))
+            return false;
+        w.runtime.advance(1000);
+        lookAt(where);
+        since = w.mark();
+        return tapNamed("prevButton") && w.advanceUntil([&] { return busSince(since, "exHidden"); }, 5000) &&
+               w.advanceUntil([&] { return busSince(since, "unblockNavigation"); }, 5000);
+    };
+
     lookAt("the title");
+    ASSERT_TRUE(external("credits", "the credits"));
     auto m = w.mark();
     ASSERT_TRUE(tapNamed("start"));
     ASSERT_TRUE(settle(m, GameStates::CUTSCENE)) << "cutscene 0 was not reached";
@@ -417,6 +429,9 @@ TEST_P(PackLayout, EverythingAChildSeesStandsClearAndShowsWhole) {
         ASSERT_TRUE(settle(m, GameStates::SCREEN)) << "screen " << screen << " was not reached";
         w.runtime.advance(1500);
         lookAt("screen " + std::to_string(screen));
+        if (screen == 2) {
+            ASSERT_TRUE(external("game1_btn", "the frogs game"));
+        }
         if (screen == 3) {
             ASSERT_TRUE(tapNamed("day_btn"));
             w.runtime.advance(1000);
