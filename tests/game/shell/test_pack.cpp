@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -350,6 +351,33 @@ TEST_F(PackTest, TheClassMovieHoldsEveryScreenRootAndTheLibrarySymbols) {
               childAtFrameOne("s2_banka_szczur", "banka_mc")->depth);
 }
 
+// The two-state buttons say what each frame means, with one sign for "on" and one for "off": the
+// music and narration buttons on frame 1 (on) and frame 2 (off), the language buttons on frame 2
+// (the current language) with the "on" sign.
+TEST_F(PackTest, TwoStateButtonsMarkWhatEachFrameMeans) {
+    // The text a frame shows that the other frame does not.
+    auto markOf = [&](const std::string& button, int frame) {
+        std::string mark;
+        for (const rt::Placement& p : timeline(button).placements) {
+            const bool here = p.firstFrame <= frame && frame <= p.lastFrame;
+            const bool there = p.firstFrame <= 3 - frame && 3 - frame <= p.lastFrame;
+            if (here && !there && symbol(p.symbol).kind == rt::SymbolKind::Text)
+                mark += symbol(p.symbol).text.content;
+        }
+        return mark;
+    };
+    const std::string on = markOf("MusicButton", 1), off = markOf("MusicButton", 2);
+    EXPECT_FALSE(on.empty()) << "music on shows no mark";
+    EXPECT_FALSE(off.empty()) << "music off shows no mark";
+    EXPECT_NE(on, off);
+    EXPECT_EQ(markOf("LectorButton", 1), on);
+    EXPECT_EQ(markOf("LectorButton", 2), off);
+    for (const char* language : {"NavLangPl", "NavLangEn"}) {
+        EXPECT_EQ(markOf(language, 2), on) << language << ": the current language";
+        EXPECT_EQ(markOf(language, 1), "") << language << ": the other language";
+    }
+}
+
 TEST_F(PackTest, ChildrenThatScreenCodeAndTheConfigurationNameExist) {
     // Paths of instance names from the screen root, as the screen classes reach them.
     struct Case {
@@ -683,10 +711,10 @@ TEST_F(PackTest, EveryFileTheConfigurationAndTheClassesNameIsInThePack) {
     }
 }
 
-// The index pictures: 1152 by 768 and alike but for the bonus tile, which shows in colour in both
-// (the bonus screen always opens; only its decorations wait for every star) and says in each which
-// of the two it is.
-TEST_F(PackTest, TheIndexPicturesDifferOnlyInTheBonusTileWhichIsNeverLocked) {
+// The index pictures: 1152 by 768, labelled for both languages, and alike but for the bonus tile,
+// which shows in colour in both (the bonus screen always opens; only its decorations wait for
+// every star) and says in each which of the two it is.
+TEST_F(PackTest, TheIndexPicturesServeBothLanguagesAndDifferOnlyInTheOpenBonusTile) {
     using tovina::ScreenIndex;
     // The bonus area in the picture's pixels: its left edge lies 64 pixels left of the design area.
     const rt::Rect bonus = ScreenIndex::BONUS_RECT;
@@ -722,6 +750,49 @@ TEST_F(PackTest, TheIndexPicturesDifferOnlyInTheBonusTileWhichIsNeverLocked) {
         }
     EXPECT_GT(inside, 50) << "the two bonus tiles say the same";
     EXPECT_EQ(outside, 0) << "the pictures differ outside the bonus tile";
+
+    // One picture serves both languages: each tile's label starts with its screen's number, and
+    // what it says in words it says in both languages (a line in each).
+    const char* source = std::getenv("TOVINA_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    std::ifstream in(std::string(source) + "/assets/pack/pack.json");
+    const nlohmann::json pack = nlohmann::json::parse(in);
+    std::map<std::string, nlohmann::json> grids;
+    for (const nlohmann::json& g : pack.at("grids")) {
+        nlohmann::json grid =
+            g.contains("like") ? grids.at(g["like"].get<std::string>()) : nlohmann::json::object();
+        for (auto& [key, value] : g.items()) grid[key] = value;
+        grids[g.at("file").get<std::string>()] = grid;
+    }
+    auto wordLines = [](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return std::any_of(l.begin(), l.end(),
+                               [](unsigned char c) { return c < 0x80 && std::isalpha(c); });
+        });
+    };
+    for (const char* url : urls) {
+        const nlohmann::json& grid = grids.at(url);
+        const int cells = int(ScreenIndex::POINTS_X.size() - 1) * int(ScreenIndex::POINTS_Y.size() - 1);
+        for (int n = 0; n < cells; ++n) {
+            auto lines = grid.at("cell").at("lines").get<std::vector<std::string>>();
+            for (const nlohmann::json& c : grid.value("cells", nlohmann::json::array()))
+                if (c.at("from").get<int>() <= n && n <= c.value("to", c.at("from").get<int>()) &&
+                    c.contains("lines"))
+                    lines = c["lines"].get<std::vector<std::string>>();
+            ASSERT_FALSE(lines.empty()) << url << ": tile " << n;
+            for (std::string& l : lines)
+                if (l == "{n}") l = std::to_string(n);
+            EXPECT_EQ(lines[0], std::to_string(n)) << url << ": tile " << n;
+            EXPECT_EQ(wordLines(lines) % 2, 0) << url << ": tile " << n << " speaks one language";
+        }
+        for (const nlohmann::json& box : grid.value("boxes", nlohmann::json::array())) {
+            const auto lines = box.at("lines").get<std::vector<std::string>>();
+            ASSERT_FALSE(lines.empty()) << url;
+            EXPECT_EQ(lines[0].rfind(std::to_string(tovina::GameModel::BONUS_SCREEN_INDEX), 0), 0u)
+                << url << ": the bonus tile reads " << lines[0];
+            EXPECT_EQ(wordLines(lines) % 2, 0) << url << ": the bonus tile speaks one language";
+        }
+    }
 }
 
 // The maker's intro, its still and the splash, at their sizes; all they write is the book's name.
