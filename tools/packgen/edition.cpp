@@ -56,7 +56,7 @@ json boxSymbols(const std::string& name, double w, double h, const std::string& 
                 const std::string& title) {
     // 14 pixels, or smaller and on two lines in a narrow box.
     const FittedText fit = fitText(title, w - 6, 14, 9, 12).value_or(FittedText{title, 9, 1});
-    const double labelH = fit.lines == 1 ? 20 : 2 * (fit.size + 4);
+    const double labelH = fit.lines == 1 ? 20 : fit.lines * (fit.size + 4);
     return json::array(
         {{{"name", name},
           {"kind", "clip"},
@@ -86,19 +86,18 @@ void sounds(const EditionConfig& cfg, const json& edition, const EditionOutput& 
 
 void cutscenePictures(const EditionConfig& cfg, const json& edition, const EditionOutput& out) {
     const json& c = edition.contains("cutscenes") ? edition["cutscenes"] : json::object();
-    const int w = c.value("width", 920), h = c.value("height", 600);
+    const int w = c.value("width", 1000), h = c.value("height", 600);
     for (const ScreenRecord& r : cfg.screens) {
         std::string pair = std::to_string(r.id) + " → " + std::to_string(r.id + 1);
         for (auto& [lang, url] : r.cutscene.images) {
             if (url.empty()) continue;
-            const std::string file = fs::path(url).filename().string();
             std::vector<std::string> lines;
             if (lang == "pl")
-                lines = {"Przerywnik " + pair, "obrazek po polsku", file};
+                lines = {"Przerywnik " + pair, "obrazek po polsku"};
             else if (lang == "en")
-                lines = {"Cutscene " + pair, "picture in English", file};
-            else
-                lines = {"Cutscene " + pair, file};
+                lines = {"Cutscene " + pair, "picture in English"};
+            else  // a record of the full story: this edition shows one only back from the bonus screen
+                lines = {"Przerywnik", "Cutscene"};
             image(out, url, w, h, paletteColor(c.value("colors", json()), static_cast<std::size_t>(r.id)),
                   lines);
         }
@@ -201,7 +200,7 @@ void externalAssets(const EditionConfig& cfg, const json& edition, const Edition
         }
 }
 
-// Seven insects, each a movie and a motion document per running frame rate.
+// The insects, each a movie and a motion document per running frame rate.
 void insects(const json& edition, const EditionOutput& out) {
     if (!edition.contains("insects")) return;
     const json& list = edition["insects"];
@@ -250,15 +249,16 @@ void insects(const json& edition, const EditionOutput& out) {
             // the listed length, the next ones back and across again.
             const json& durations = in.at("durations");
             const int first = durations.at(std::to_string(rate)).get<int>();
-            const double y0 = 470 - 35.0 * static_cast<double>(i);
+            // Seven paths, taken in turn.
+            const double path = static_cast<double>(i % 7);
+            const double y0 = 470 - 35.0 * path;
             struct Leg {
                 double x, y, dx, dy;
                 int duration;
             };
-            const std::vector<Leg> legs = {
-                {190, y0, 760, -180, first},
-                {960, 230 + 20.0 * static_cast<double>(i), -700, 260, first * 3 / 4},
-                {300, 160, 520, 330, first / 2}};
+            const std::vector<Leg> legs = {{190, y0, 760, -180, first},
+                                           {960, 230 + 20.0 * path, -700, 260, first * 3 / 4},
+                                           {300, 160, 520, 330, first / 2}};
             std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<motion>\n";
             for (const Leg& leg : legs) {
                 const double rot = std::atan2(leg.dy, leg.dx) * 180 / M_PI;

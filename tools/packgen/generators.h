@@ -72,7 +72,8 @@ double textWidth(const std::string& text, double size);
 
 // Text laid out to fit a box `width` wide: on one line at the largest whole size from `largest`
 // down to `smallest`, else on two lines (split after an underscore or at a space, as evenly as
-// possible) at the largest size from `twoLines` down to `smallest`. Absent when neither fits.
+// possible) at the largest size from `twoLines` down to `smallest`. Text with line breaks keeps its
+// lines (sized as two lines are). Absent when nothing fits.
 struct FittedText {
     std::string text;  // the lines, joined by '\n'
     double size = 0;

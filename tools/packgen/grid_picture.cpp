@@ -20,6 +20,8 @@ struct Box {
     std::uint32_t rgb = 0x808080;
     bool locked = false;
     std::vector<std::string> lines;
+    double size = 0;      // of the lines; 0: from the box's size
+    bool bottom = false;  // the plate at the bottom-left corner
 };
 
 // The gap that keeps neighbouring boxes apart, and the width of a box's frame.
@@ -50,6 +52,8 @@ void style(Box& into, const json& from) {
     if (from.contains("color")) into.rgb = parseColor(from["color"].get<std::string>());
     if (from.contains("locked")) into.locked = from["locked"].get<bool>();
     if (from.contains("lines")) into.lines = from["lines"].get<std::vector<std::string>>();
+    if (from.contains("size")) into.size = from["size"].get<double>();
+    if (from.contains("at")) into.bottom = from["at"].get<std::string>() == "bottom";
 }
 
 std::vector<double> edges(const json& table, const char* key) {
@@ -60,7 +64,9 @@ std::vector<double> edges(const json& table, const char* key) {
     return v;
 }
 
-void draw(rt::BitmapData& image, const Box& b) {
+// A box's lines on a plate as wide as the box, or with `fit` as wide as its widest line, at its
+// top-left (or bottom-left) corner. Throws when a line is wider than the box.
+void draw(rt::BitmapData& image, const Box& b, bool fit) {
     const std::uint32_t fill = b.locked ? greyed(b.rgb) : b.rgb;
     const std::uint32_t edge = 0xFF000000u | darker(fill);
     const int x0 = b.x + kInset, y0 = b.y + kInset, x1 = b.x + b.w - kInset, y1 = b.y + b.h - kInset;
@@ -76,8 +82,15 @@ void draw(rt::BitmapData& image, const Box& b) {
     image.touch();
     if (b.lines.empty()) return;
     const double w = x1 - x0 - 2 * (kFrame + 5);
-    const double size = std::clamp(std::min(b.h / 9.0, w / 10.0), 8.0, 22.0);
-    drawLines(image, x0 + kFrame + 5, y0 + kFrame + 5, w, size, b.lines);
+    const double size = b.size > 0 ? b.size : std::clamp(std::min(b.h / 9.0, w / 10.0), 8.0, 22.0);
+    double widest = 0;
+    for (std::size_t i = 0; i < b.lines.size(); ++i)
+        widest = std::max(widest, textWidth(b.lines[i], i == 0 ? size * 1.2 : size));
+    if (widest > w - 4)
+        throw std::runtime_error("the label \"" + b.lines.front() + "\" is wider than its box at (" +
+                                 std::to_string(b.x) + ", " + std::to_string(b.y) + ")");
+    const double top = b.bottom ? y1 - kFrame - 5 - linesHeight(size, b.lines.size()) : y0 + kFrame + 5;
+    drawLines(image, x0 + kFrame + 5, top, fit ? std::min(w, widest + 16) : w, size, b.lines);
 }
 
 }  // namespace
@@ -132,7 +145,14 @@ void writeGridPicture(const std::string& path, const json& table, bool jpeg) {
         style(b, f);
         add(rect[0], rect[1], rect[2], rect[3], std::move(b));
     }
-    for (const Box& b : boxes) draw(image, b);
+    const std::string plates = table.value("plates", std::string("wide"));
+    if (plates != "wide" && plates != "fit")
+        throw std::runtime_error(path + ": \"plates\" is \"wide\" or \"fit\"");
+    try {
+        for (const Box& b : boxes) draw(image, b, plates == "fit");
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
     saveImage(image, path, jpeg);
 }
 

@@ -44,18 +44,37 @@ void writeImage(const std::string& path, int width, int height, std::uint32_t rg
     }
     image.touch();
     if (!lines.empty()) {
+        constexpr double kSmallest = 9;
         double size = std::clamp(height / 12.0, 10.0, 40.0);
         double plateW = std::min(width - 2.0 * frame, std::max(width * 0.7, 40.0));
-        // A line too long for the plate widens it up to the frame, then makes the text smaller.
+        // A line too long for the plate widens it up to the frame, then makes the text smaller, down
+        // to 9 pixels; then a line that still does not fit goes on two (after an underscore or at a
+        // space).
+        std::vector<std::string> shown = lines;
         auto fits = [&](double s) {
-            for (std::size_t i = 0; i < lines.size(); ++i)
-                if (textWidth(lines[i], i == 0 ? s * 1.2 : s) > plateW - 8) return false;
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                if (textWidth(shown[i], i == 0 ? s * 1.2 : s) > plateW - 8) return false;
             return true;
         };
         if (!fits(size)) plateW = width - 2.0 * frame;
-        while (size > 6 && !fits(size)) --size;
-        const double plateH = linesHeight(size, lines.size());
-        drawLines(image, (width - plateW) / 2, (height - plateH) / 2, plateW, size, lines);
+        while (size > kSmallest && !fits(size)) --size;
+        if (!fits(size)) {
+            shown.clear();
+            for (const std::string& line : lines) {
+                const auto split = fitText(line, plateW - 8, kSmallest, kSmallest, kSmallest);
+                if (!split)
+                    throw std::runtime_error(path + ": \"" + line + "\" fits no " + std::to_string(width) +
+                                             " pixels at 9 pixels");
+                for (std::size_t start = 0, end; start <= split->text.size(); start = end + 1) {
+                    end = std::min(split->text.find('\n', start), split->text.size());
+                    shown.push_back(split->text.substr(start, end - start));
+                }
+            }
+            size = kSmallest;
+            if (!fits(size)) throw std::runtime_error(path + ": its lines fit no plate at 9 pixels");
+        }
+        const double plateH = linesHeight(size, shown.size());
+        drawLines(image, (width - plateW) / 2, (height - plateH) / 2, plateW, size, shown);
     }
     saveImage(image, path, jpeg);
 }
@@ -113,6 +132,20 @@ double textWidth(const std::string& text, double size) {
 
 std::optional<FittedText> fitText(const std::string& text, double width, double largest, double smallest,
                                   double twoLines) {
+    if (text.find('\n') != std::string::npos) {
+        // Lines given: the largest size at which the widest of them fits.
+        std::vector<std::string> lines;
+        for (std::size_t start = 0, end; start <= text.size(); start = end + 1) {
+            end = std::min(text.find('\n', start), text.size());
+            lines.push_back(text.substr(start, end - start));
+        }
+        for (double size = std::floor(lines.size() > 1 ? twoLines : largest); size >= smallest; --size) {
+            double widest = 0;
+            for (const std::string& line : lines) widest = std::max(widest, textWidth(line, size));
+            if (widest <= width) return FittedText{text, size, static_cast<int>(lines.size())};
+        }
+        return std::nullopt;
+    }
     for (double size = std::floor(largest); size >= smallest; --size)
         if (textWidth(text, size) <= width) return FittedText{text, size, 1};
     // The most even split: after an underscore (kept on the first line) or at a space (dropped).

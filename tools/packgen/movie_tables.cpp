@@ -110,30 +110,54 @@ struct Expander {
         s.erase("segments");
     }
 
-    // Frame 2 darkened and marked "2": the second state of a toggle.
+    // A two-state clip: both frames stop, each with its look. "states": true darkens frame 2 and
+    // marks it "state 2"; a list of two looks says what each frame means, each look with any of
+    // `caption` (lines joined by "\n", at `size`, in `color`), `dark` (dimmed) and `ring` (a bright
+    // frame: the chosen one).
     void states(json& s) {
         const std::string name = s["name"].get<std::string>();
         const double w = boxWidth(s), h = boxHeight(s);
+        const json looks = s["states"].is_boolean()
+                               ? json::array({json::object(), {{"caption", "state 2"}, {"dark", true}}})
+                               : s["states"];
+        if (!looks.is_array() || looks.size() != 2)
+            throw std::runtime_error("\"states\" of " + name + " is true or a list of two looks");
         s["frames"] = std::max(2, s.value("frames", 2));
         if (!s.contains("actions")) s["actions"] = {{1, "stop"}, {2, "stop"}};
         if (!s.contains("children")) s["children"] = json::array();
-        add({{"name", name + "__state2"},
-             {"kind", "shape"},
-             {"fills", {{{"color", "#000000"}, {"alpha", 0.3}, {"rects", {{0, 0, w, h}}}}}}});
-        add({{"name", name + "__state2text"},
-             {"kind", "text"},
-             {"text", "state 2"},
-             {"size", 12},
-             {"width", w},
-             {"height", 18},
-             {"color", "#FFFFFF"},
-             {"align", "center"}});
-        s["children"].push_back({{"symbol", name + "__state2"}, {"name", "state2"}, {"from", 2}, {"to", 2}});
-        s["children"].push_back({{"symbol", name + "__state2text"},
-                                 {"name", "state2text"},
-                                 {"from", 2},
-                                 {"to", 2},
-                                 {"y", h - 22}});
+        for (int frame = 1; frame <= 2; ++frame) {
+            const json& look = looks[std::size_t(frame - 1)];
+            const std::string stem = name + "__state" + std::to_string(frame);
+            auto show = [&](const std::string& part, json shape) {
+                add({{"name", stem + part}, {"kind", "shape"}, {"fills", {std::move(shape)}}});
+                s["children"].push_back({{"symbol", stem + part},
+                                         {"name", "state" + std::to_string(frame) + part},
+                                         {"from", frame},
+                                         {"to", frame}});
+            };
+            if (look.value("dark", false))
+                show("dark", {{"color", "#000000"}, {"alpha", 0.3}, {"rects", {{0, 0, w, h}}}});
+            if (look.value("ring", false))
+                show("ring", {{"color", "#FFFFFF"}, {"rects", {{0, 0, w, h}, {4, 4, w - 8, h - 8}}}});
+            const std::string caption = look.value("caption", std::string());
+            if (caption.empty()) continue;
+            const double size = look.value("size", 12.0);
+            const double lines = 1 + static_cast<double>(std::count(caption.begin(), caption.end(), '\n'));
+            const double height = lines * (size + 6);
+            add({{"name", stem + "text"},
+                 {"kind", "text"},
+                 {"text", caption},
+                 {"size", size},
+                 {"width", w},
+                 {"height", height},
+                 {"color", look.value("color", std::string("#FFFFFF"))},
+                 {"align", "center"}});
+            s["children"].push_back({{"symbol", stem + "text"},
+                                     {"name", "state" + std::to_string(frame) + "text"},
+                                     {"from", frame},
+                                     {"to", frame},
+                                     {"y", h - 4 - height}});
+        }
         s.erase("states");
     }
 
@@ -141,31 +165,52 @@ struct Expander {
     // screen 7 of the short edition reads), Polish "s" + name, English "s" + name + "_en"; child 0 of
     // each frame is its LectorText, above it the bubble "dymek_mc".
     void narrator() {
-        std::vector<std::string> narrations;
-        auto note = [&](const std::string& n) {
-            if (!n.empty() && std::find(narrations.begin(), narrations.end(), n) == narrations.end())
-                narrations.push_back(n);
+        // Each narration with the text it stands in for: a screen's or a cutscene's (the first
+        // record that names it), or one of its own.
+        struct Narration {
+            std::string name, kind;
+            int record = 0;
+        };
+        std::vector<Narration> narrations;
+        auto note = [&](const std::string& n, const std::string& kind, int record) {
+            if (n.empty()) return;
+            for (const Narration& known : narrations)
+                if (known.name == n) return;
+            narrations.push_back({n, kind, record});
         };
         for (const ScreenRecord& r : cfg.screens) {
-            note(r.lectorName);
-            note(r.cutscene.lectorName);
+            note(r.lectorName, "screen", r.id);
+            note(r.cutscene.lectorName, "cutscene", r.id);
         }
-        note("demo");
+        note("demo", "", 0);
         const json& texts = edition.contains("narration") ? edition["narration"] : json::object();
+        auto textOf = [&](const Narration& n, const std::string& lang) {
+            const json& own = texts.contains("names") ? texts["names"] : json::object();
+            std::string text;
+            if (own.contains(n.name) && own[n.name].contains(lang))
+                text = own[n.name][lang].get<std::string>();
+            else if (texts.contains(n.kind) && texts[n.kind].contains(lang))
+                text = texts[n.kind][lang].get<std::string>();
+            else
+                throw std::runtime_error("edition.json gives no " + lang + " text for the narration \"" +
+                                         n.name + "\"");
+            for (auto [key, value] : {std::pair<std::string, int>{"{n}", n.record}, {"{next}", n.record + 1}})
+                for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+                    text.replace(at, key.size(), std::to_string(value));
+            return text;
+        };
         json clip = {{"name", "LectorClip"},    {"class", "LectorClip"},    {"kind", "clip"},
                      {"labels", json::array()}, {"actions", {{1, "stop"}}}, {"children", json::array()}};
         int frame = 0;
-        for (const std::string& n : narrations) {
+        for (const Narration& n : narrations) {
             for (const std::string& lang : editionLanguages()) {
                 ++frame;
-                std::string label = "s" + n + (lang == "pl" ? "" : "_" + lang);
+                std::string label = "s" + n.name + (lang == "pl" ? "" : "_" + lang);
                 clip["labels"].push_back({label, frame});
-                std::string text = lang == "pl" ? "Lektor czyta: " + n : "The narrator reads: " + n;
-                if (texts.contains(n) && texts[n].contains(lang)) text = texts[n][lang].get<std::string>();
                 std::string sym = "LectorText_" + label;
                 add({{"name", sym + "__text"},
                      {"kind", "text"},
-                     {"text", text + "   [" + label + "]"},
+                     {"text", textOf(n, lang)},
                      {"size", 18},
                      {"width", 680},
                      {"height", 60},
@@ -217,7 +262,7 @@ struct Expander {
     void expand(const json& s) {
         json out = s;
         if (out.contains("segments")) segments(out);
-        if (out.value("states", false)) states(out);
+        if (out.contains("states") && out["states"] != false) states(out);
         if (out.contains("marker")) {
             bool on = out["marker"].get<bool>();
             out.erase("marker");

@@ -7,6 +7,7 @@
 
 #include "runtime/core/trace.h"
 #include "runtime/services/audio_common.h"
+#include "runtime/services/audio_library_errors.h"
 
 namespace rt {
 
@@ -214,8 +215,11 @@ class MixerAudio : public AudioBase {
 
 std::shared_ptr<Audio> makeMixerAudio(std::string assetRoot) {
     // The device is opened once; without one the app goes on silent, sounds completing on time.
+    // The sound library's own complaints on the way go to the trace, not to standard error.
     std::string error;
+    AudioLibraryErrors libraryErrors;
     auto session = MixerSession::acquire(false, error);  // held while the backend takes it
+    for (const std::string& line : libraryErrors.release()) trace("audio: " + line);
     if (!session) {
         std::fprintf(stderr, "tovina: no sound device (%s): sounds are silent\n", error.c_str());
         trace("audio: no sound device (" + error + "): sounds are silent");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +25,12 @@
 #include "game/model/ScreenSize.h"
 #include "game/pack_root.h"
 #include "game/params/FPSParams.h"
+#include "game/params/UpdateParams.h"
 #include "game/view/KitClasses.h"
 #include "game/view/components/Cutscene.h"
 #include "game/view/components/CutsceneInsect.h"
 #include "game/view/components/ZubriIntro.h"
+#include "game/vobjects/AccelerometerVO.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/loading.h"
@@ -153,6 +156,57 @@ TEST_F(CutscenePackTest, TheFirstCutsceneRunsFromOpeningToHiddenWithItsInsectAnd
     ASSERT_TRUE(runUntil([&] { return notices.size() == 3; }));
     EXPECT_EQ(notices.back(), GameEvent::CUTSCENE_HIDDEN);
     cutscene->dispose();
+}
+
+// Every record's picture, in both languages, on a 1024 by 768 and on a wide screen, fills the
+// curtain's window at either end of the cutscene's parallax shift: no strip of the stage shows.
+TEST_F(CutscenePackTest, EveryPictureCoversTheCurtainsWindowAtBothEndsOfTheShift) {
+    const char* source = std::getenv("TOVINA_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    std::ifstream in(std::string(source) + "/assets/pack/all_demo.json");
+    const nlohmann::json table = nlohmann::json::parse(in);
+    rt::Rect window;
+    for (const nlohmann::json& s : table.at("symbols"))
+        if (s.value("name", "") == "CutsceneKurtyna__frame") {
+            const auto r = s.at("fills").at(0).at("rects").at(1).get<std::vector<double>>();
+            window = {r[0], r[1], r[2], r[3]};  // the hole of the frame's even-odd fill
+        }
+    ASSERT_GT(window.width, 0);
+    for (const int width : {1024, 1366}) {
+        ScreenSize::classState().width = width;
+        ScreenSize::update();
+        for (std::size_t record = 0; record < model.config->screens.size(); ++record)
+            for (auto& lang : {LanguageModel::LANGUAGE_PL, LanguageModel::LANGUAGE_EN}) {
+                const std::string where = std::to_string(width) + " wide, cutscene " +
+                                          std::to_string(record) + " (" + lang->locale + ")";
+                LanguageModel::getInstance().language = lang;
+                model.config->setScreenIndex(static_cast<int>(record));
+                auto cutscene = rt::make<Cutscene>(bus);
+                stage().addChild(cutscene);
+                cutscene->init(Cutscene::NEXT);
+                ASSERT_TRUE(runUntil([&] { return cutscene->picture() != nullptr; }, 2000)) << where;
+                ASSERT_TRUE(cutscene->curtain()) << where;
+                const rt::Rect hole = {cutscene->curtain()->x() + window.x,
+                                       cutscene->curtain()->y() + window.y, window.width, window.height};
+                auto vo = std::dynamic_pointer_cast<AccelerometerVO>(
+                    cutscene->getUpdateVO(UpdateParams::ACCELEROMETER));
+                ASSERT_TRUE(vo);
+                for (const double end : {-vo->shiftMax.x, vo->shiftMax.x}) {
+                    vo->point = {end, 0};
+                    cutscene->update(UpdateParams::ACCELEROMETER, vo);
+                    const rt::Rect p = cutscene->picture()->getBounds(cutscene.get());
+                    EXPECT_TRUE(p.x <= hole.x && p.right() >= hole.right() && p.y <= hole.y &&
+                                p.bottom() >= hole.bottom())
+                        << where << ", shift " << end << ": the picture (" << p.x << ", " << p.y << ", "
+                        << p.width << " x " << p.height << ") leaves part of the window (" << hole.x << ", "
+                        << hole.y << ", " << hole.width << " x " << hole.height << ") open";
+                }
+                vo->point = {0, 0};
+                cutscene->dispose();
+                stage().removeChild(cutscene);
+            }
+    }
+    LanguageModel::getInstance().language = LanguageModel::LANGUAGE_PL;
 }
 
 TEST_F(CutscenePackTest, TheIntroHoldsAt108AndFinishesAtItsLastFrame) {

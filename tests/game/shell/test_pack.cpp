@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,10 +32,14 @@
 #include "game/view/ExternalClip.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/buttons/TwoFrameButton.h"
+#include "game/view/components/Cutscene.h"
+#include "game/view/components/CutsceneInsect.h"
 #include "game/view/components/LectorClipCore.h"
+#include "game/view/components/NavigationContainer.h"
 #include "game/view/components/ScreenIndex.h"
 #include "game/view/components/Star.h"
 #include "game/view/screens/ScreenClasses.h"
+#include "game/view/screens/credits/CreditsCore.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/trace.h"
@@ -65,7 +70,7 @@ const std::map<int, std::string> kScreenClasses = {
     {6, "GameScreen_06_i2"}, {7, "GameScreen_07_i2_d"}, {20, "GameScreen_20_i2_demo"}};
 const char* const kFrogsClass = "GameScreen_02a_i2";
 
-// The insects of the cutscenes this edition reaches, with the length of their first motion at
+// The insects whose motion documents the edition ships, with the length of their first motion at
 // 30 and at 60 frames per second.
 struct Insect {
     const char* name;
@@ -346,6 +351,33 @@ TEST_F(PackTest, TheClassMovieHoldsEveryScreenRootAndTheLibrarySymbols) {
               childAtFrameOne("s2_banka_szczur", "banka_mc")->depth);
 }
 
+// The two-state buttons say what each frame means, with one sign for "on" and one for "off": the
+// music and narration buttons on frame 1 (on) and frame 2 (off), the language buttons on frame 2
+// (the current language) with the "on" sign.
+TEST_F(PackTest, TwoStateButtonsMarkWhatEachFrameMeans) {
+    // The text a frame shows that the other frame does not.
+    auto markOf = [&](const std::string& button, int frame) {
+        std::string mark;
+        for (const rt::Placement& p : timeline(button).placements) {
+            const bool here = p.firstFrame <= frame && frame <= p.lastFrame;
+            const bool there = p.firstFrame <= 3 - frame && 3 - frame <= p.lastFrame;
+            if (here && !there && symbol(p.symbol).kind == rt::SymbolKind::Text)
+                mark += symbol(p.symbol).text.content;
+        }
+        return mark;
+    };
+    const std::string on = markOf("MusicButton", 1), off = markOf("MusicButton", 2);
+    EXPECT_FALSE(on.empty()) << "music on shows no mark";
+    EXPECT_FALSE(off.empty()) << "music off shows no mark";
+    EXPECT_NE(on, off);
+    EXPECT_EQ(markOf("LectorButton", 1), on);
+    EXPECT_EQ(markOf("LectorButton", 2), off);
+    for (const char* language : {"NavLangPl", "NavLangEn"}) {
+        EXPECT_EQ(markOf(language, 2), on) << language << ": the current language";
+        EXPECT_EQ(markOf(language, 1), "") << language << ": the other language";
+    }
+}
+
 TEST_F(PackTest, ChildrenThatScreenCodeAndTheConfigurationNameExist) {
     // Paths of instance names from the screen root, as the screen classes reach them.
     struct Case {
@@ -395,6 +427,11 @@ TEST_F(PackTest, ChildrenThatScreenCodeAndTheConfigurationNameExist) {
         const tovina::ClipRow* row = tovina::Catalogue::row(classOf(p->symbol));
         EXPECT_EQ(row ? row->baseKind : classOf(p->symbol), "TwoStateLayer_03") << layer;
         EXPECT_EQ(timeline(p->symbol).totalFrames, 2) << layer;
+        // By day it shows something else than by night: a placement of one frame only.
+        bool changes = false;
+        for (const rt::Placement& q : timeline(p->symbol).placements)
+            changes = changes || (q.firstFrame <= 1 && q.lastFrame == 1) || q.firstFrame == 2;
+        EXPECT_TRUE(changes) << layer << " looks the same by day and by night";
     }
     EXPECT_EQ(
         timeline(childAtFrameOne(childAtFrameOne("GameScreen_01_i2", "domek")->symbol, "szczur_mc")->symbol)
@@ -489,9 +526,12 @@ TEST_F(PackTest, ExtraScreenAssetsLoadAndFillTheirPlaceholders) {
     }
 }
 
+// The narrator clip: a frame per narration and language, its text the stand-in of what the
+// narrator reads there, in that frame's language, with nothing of the frame's own name in it.
 TEST_F(PackTest, TheNarratorClipHasAFramePerNarrationAndLanguage) {
     const rt::Timeline& clip = timeline("LectorClip");
     for (const std::string& n : narrations()) {
+        std::vector<std::string> texts;
         for (const std::string& label : {"s" + n, "s" + n + "_en"}) {
             int frame = 0;
             for (auto& l : clip.labels)
@@ -504,7 +544,15 @@ TEST_F(PackTest, TheNarratorClipHasAFramePerNarrationAndLanguage) {
                     first = &p;
             ASSERT_TRUE(first) << label;
             EXPECT_EQ(classOf(first->symbol), "LectorText") << label;
+            std::string text;
+            for (const rt::Placement& p : timeline(first->symbol).placements)
+                if (symbol(p.symbol).kind == rt::SymbolKind::Text) text += symbol(p.symbol).text.content;
+            EXPECT_FALSE(text.empty()) << label;
+            EXPECT_EQ(text.find(label), std::string::npos) << label << ": " << text;
+            EXPECT_EQ(text.find('['), std::string::npos) << label << ": " << text;
+            texts.push_back(text);
         }
+        EXPECT_NE(texts[0], texts[1]) << n << ": the same text in both languages";
     }
 }
 
@@ -575,13 +623,19 @@ TEST_F(PackTest, CutsceneFilesLoad) {
         EXPECT_GE(clip->totalFrames(), 2) << "hands " << id;
     }
 
-    // The insects: a clip (frame 1 moving, frame 2 held) and a motion document per frame rate.
-    for (const Insect& in : kInsects) {
+    // The insects of every cutscene record: a clip (frame 1 moving, frame 2 held) and a motion
+    // document per frame rate; the first seven with the lengths the shipped documents have.
+    const int records = std::min(static_cast<int>(config->screens.size()), tovina::Cutscene::INSECTS_COUNT);
+    for (int i = 0; i < records; ++i) {
+        const std::string name = tovina::Cutscene::INSECTS_NAMES[i];
+        const Insect* shipped = nullptr;
+        for (const Insect& in : kInsects)
+            if (name == in.name) shipped = &in;
         for (int rate : {30, 60}) {
-            std::string stem = "assets/motion/insekt_" + std::string(in.name) + "_" + std::to_string(rate);
+            std::string stem = "assets/motion/insekt_" + name + "_" + std::to_string(rate);
             std::string error;
             auto clip = std::dynamic_pointer_cast<rt::MovieClip>(loadMovie(movieFile(stem), &error));
-            ASSERT_TRUE(clip) << stem << ": " << error;
+            ASSERT_TRUE(clip) << "cutscene " << i << ": " << stem << ": " << error;
             EXPECT_GE(clip->totalFrames(), 2) << stem;
 
             rt::TextLoader text(root);
@@ -589,40 +643,159 @@ TEST_F(PackTest, CutsceneFilesLoad) {
             text.onComplete = [&](const std::string& t) { doc = t; };
             text.load(stem + ".xml");
             runtime.runDue();
-            ASSERT_TRUE(text.loaded()) << stem;
+            ASSERT_TRUE(text.loaded()) << "cutscene " << i << ": " << stem;
             rt::MotionParseResult parsed = rt::parseMotionDocument(doc);
             ASSERT_TRUE(parsed) << stem << ": " << parsed.error;
             ASSERT_FALSE(parsed.document->motions.empty()) << stem;
-            EXPECT_EQ(parsed.document->motions.front().duration, rate == 30 ? in.frames30 : in.frames60)
-                << stem;
+            if (shipped) {
+                EXPECT_EQ(parsed.document->motions.front().duration,
+                          rate == 30 ? shipped->frames30 : shipped->frames60)
+                    << stem;
+            }
         }
     }
 }
 
-// The index pictures: 1152 by 768, the bonus thumbnail greyed while some stars are missing and
-// in colour once every star has been found.
-TEST_F(PackTest, TheIndexPicturesLoadAtTheirSizeWithTheBonusLockedOrOpen) {
-    using tovina::ScreenIndex;
-    const rt::Rect bonus = ScreenIndex::BONUS_RECT;
-    // Near the bonus box's lower left corner, inside its frame and below its caption; the
-    // picture's left edge lies 64 pixels left of the design area.
-    const int bx = int(bonus.x) + 64 + 20, by = int(bonus.y + bonus.height) - 15;
-    struct Case {
-        const char* url;
-        bool locked;
-    };
-    for (const Case& c : {Case{ScreenIndex::URL_BLOCKED, true}, Case{ScreenIndex::URL_UNBLOCKED, false}}) {
-        std::shared_ptr<rt::BitmapData> picture;
-        ASSERT_TRUE(loadImage(c.url, nullptr, &picture)) << c.url;
-        EXPECT_EQ(picture->width(), 1152) << c.url;
-        EXPECT_EQ(picture->height(), 768) << c.url;
-        const std::uint32_t px = picture->getPixel32(bx, by);
-        const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-        const bool grey = std::abs(r - g) < 16 && std::abs(g - b) < 16;
-        EXPECT_EQ(grey, c.locked) << c.url << ": bonus pixel " << r << ", " << g << ", " << b;
+// Every file that the configuration names, and every file the book's classes name beside it, is in
+// the pack, walked the way the book reaches them: each record's cutscene picture in both languages,
+// its hands and its insect at both frame rates, each screen's extra assets, every file of every
+// sound in both languages, the index pictures, the side covers and the credits' pictures.
+TEST_F(PackTest, EveryFileTheConfigurationAndTheClassesNameIsInThePack) {
+    std::vector<std::pair<std::string, std::string>> files;  // (who names it, the file)
+    auto& lm = LanguageModel::getInstance();
+    for (std::size_t i = 0; i < config->screens.size(); ++i) {
+        const auto& s = config->screens[i];
+        const std::string who = "screen record " + std::to_string(i);
+        ASSERT_TRUE(s->cutscene) << who;
+        for (auto& lang : {LanguageModel::LANGUAGE_PL, LanguageModel::LANGUAGE_EN}) {
+            lm.language = lang;
+            files.emplace_back(who + " (" + lang->locale + ")", s->cutscene->imageURL());
+        }
+        const int h = s->cutscene->handsImageID;
+        if (h >= 0 && h < static_cast<int>(config->handClipURLs.size()))
+            files.emplace_back(who + " hands", tovina::Cutscene::HANDS_FOLDER + config->handClipURLs[h]);
+        if (static_cast<int>(i) < tovina::Cutscene::INSECTS_COUNT)
+            for (int rate : {30, 60}) {
+                const std::string stem = std::string(tovina::CutsceneInsect::FOLDER) + "insekt_" +
+                                         tovina::Cutscene::INSECTS_NAMES[i] + "_" + std::to_string(rate);
+                files.emplace_back(who + " insect", movieFile(stem));
+                files.emplace_back(who + " insect", stem + ".xml");
+            }
+        for (std::size_t k = 0; k < s->toload.size(); ++k) {
+            auto& lp = s->toloadParams.at(k);
+            files.emplace_back(who + " extra asset",
+                               "assets/external/" + lp.url + s->toload[k] + "." + lp.type);
+        }
+    }
+    lm.language = LanguageModel::LANGUAGE_PL;
+    for (auto& [group, g] : config->soundGroups)
+        for (auto& s : g->sounds)
+            for (const std::string& url : soundFiles(group, s->name))
+                files.emplace_back("sound " + group + "/" + s->name, url);
+    for (const char* url :
+         {tovina::ScreenIndex::URL_BLOCKED, tovina::ScreenIndex::URL_UNBLOCKED,
+          tovina::NavigationContainer::MARGIN_LEFT_URL, tovina::NavigationContainer::MARGIN_RIGHT_URL})
+        files.emplace_back("the shell", url);
+    auto credits = rt::make<tovina::CreditsCore>();
+    for (const char* locale : {LanguageModel::PL, LanguageModel::EN})
+        for (const char* device : {"", "_iphone3"})
+            files.emplace_back("the credits", credits->url_credits + "_" + locale + device + ".png");
+    files.emplace_back("the credits", credits->url_background);
+    files.emplace_back("the credits", credits->url_top);
+
+    for (auto& [who, rel] : files) {
+        ASSERT_FALSE(rel.empty()) << who << " names no file";
+        std::error_code ec;
+        EXPECT_TRUE(fs::is_regular_file(fs::path(root) / rel, ec))
+            << who << ": " << rel << " is not in the pack";
     }
 }
 
+// The index pictures: 1152 by 768, labelled for both languages, and alike but for the bonus tile,
+// which shows in colour in both (the bonus screen always opens; only its decorations wait for
+// every star) and says in each which of the two it is.
+TEST_F(PackTest, TheIndexPicturesServeBothLanguagesAndDifferOnlyInTheOpenBonusTile) {
+    using tovina::ScreenIndex;
+    // The bonus area in the picture's pixels: its left edge lies 64 pixels left of the design area.
+    const rt::Rect bonus = ScreenIndex::BONUS_RECT;
+    const int bx = int(bonus.x) + 64, by = int(bonus.y);
+    std::shared_ptr<rt::BitmapData> pictures[2];
+    const char* urls[2] = {ScreenIndex::URL_BLOCKED, ScreenIndex::URL_UNBLOCKED};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(loadImage(urls[i], nullptr, &pictures[i])) << urls[i];
+        EXPECT_EQ(pictures[i]->width(), 1152) << urls[i];
+        EXPECT_EQ(pictures[i]->height(), 768) << urls[i];
+        // Near the tile's lower left corner, inside its frame and below its label.
+        const std::uint32_t px = pictures[i]->getPixel32(bx + 20, by + int(bonus.height) - 15);
+        const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+        EXPECT_FALSE(std::abs(r - g) < 16 && std::abs(g - b) < 16)
+            << urls[i] << ": the bonus tile is greyed (" << r << ", " << g << ", " << b << ")";
+    }
+    // The pictures' difference, inside the bonus tile and outside it (a margin left for the
+    // picture format's blocks).
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1152; ++x) {
+            const std::uint32_t a = pictures[0]->getPixel32(x, y), b = pictures[1]->getPixel32(x, y);
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            if (most < 24) continue;
+            const bool in = x >= bx && x < bx + int(bonus.width) && y >= by && y < by + int(bonus.height);
+            const bool near = x >= bx - 16 && x < bx + int(bonus.width) + 16 && y >= by - 16;
+            if (in)
+                ++inside;
+            else if (!near)
+                ++outside;
+        }
+    EXPECT_GT(inside, 50) << "the two bonus tiles say the same";
+    EXPECT_EQ(outside, 0) << "the pictures differ outside the bonus tile";
+
+    // One picture serves both languages: each tile's label starts with its screen's number, and
+    // what it says in words it says in both languages (a line in each).
+    const char* source = std::getenv("TOVINA_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    std::ifstream in(std::string(source) + "/assets/pack/pack.json");
+    const nlohmann::json pack = nlohmann::json::parse(in);
+    std::map<std::string, nlohmann::json> grids;
+    for (const nlohmann::json& g : pack.at("grids")) {
+        nlohmann::json grid =
+            g.contains("like") ? grids.at(g["like"].get<std::string>()) : nlohmann::json::object();
+        for (auto& [key, value] : g.items()) grid[key] = value;
+        grids[g.at("file").get<std::string>()] = grid;
+    }
+    auto wordLines = [](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return std::any_of(l.begin(), l.end(),
+                               [](unsigned char c) { return c < 0x80 && std::isalpha(c); });
+        });
+    };
+    for (const char* url : urls) {
+        const nlohmann::json& grid = grids.at(url);
+        const int cells = int(ScreenIndex::POINTS_X.size() - 1) * int(ScreenIndex::POINTS_Y.size() - 1);
+        for (int n = 0; n < cells; ++n) {
+            auto lines = grid.at("cell").at("lines").get<std::vector<std::string>>();
+            for (const nlohmann::json& c : grid.value("cells", nlohmann::json::array()))
+                if (c.at("from").get<int>() <= n && n <= c.value("to", c.at("from").get<int>()) &&
+                    c.contains("lines"))
+                    lines = c["lines"].get<std::vector<std::string>>();
+            ASSERT_FALSE(lines.empty()) << url << ": tile " << n;
+            for (std::string& l : lines)
+                if (l == "{n}") l = std::to_string(n);
+            EXPECT_EQ(lines[0], std::to_string(n)) << url << ": tile " << n;
+            EXPECT_EQ(wordLines(lines) % 2, 0) << url << ": tile " << n << " speaks one language";
+        }
+        for (const nlohmann::json& box : grid.value("boxes", nlohmann::json::array())) {
+            const auto lines = box.at("lines").get<std::vector<std::string>>();
+            ASSERT_FALSE(lines.empty()) << url;
+            EXPECT_EQ(lines[0].rfind(std::to_string(tovina::GameModel::BONUS_SCREEN_INDEX), 0), 0u)
+                << url << ": the bonus tile reads " << lines[0];
+            EXPECT_EQ(wordLines(lines) % 2, 0) << url << ": the bonus tile speaks one language";
+        }
+    }
+}
+
+// The maker's intro, its still and the splash, at their sizes; all they write is the book's name.
 TEST_F(PackTest, TheIntroAndTheSplash) {
     std::string error;
     auto intro = std::dynamic_pointer_cast<rt::MovieClip>(loadMovie("assets/" + movieFile("intro"), &error));
@@ -635,6 +808,19 @@ TEST_F(PackTest, TheIntroAndTheSplash) {
     ASSERT_TRUE(splash) << error;
     EXPECT_NEAR(splash->width(), 200, 1);
     EXPECT_NEAR(splash->height(), 220, 1);
+
+    for (const char* movie : {"IntroMovie", "IntroSplash", "preloader_android"}) {
+        ASSERT_TRUE(space.symbol(movie)) << movie;
+        walk(movie, [&](const rt::Placement& p) {
+            const rt::SymbolData* s = space.symbol(p.symbol);
+            if (!s || s->kind != rt::SymbolKind::Text) return;
+            std::string rest = s->text.content;
+            for (std::size_t at; (at = rest.find("tovina")) != std::string::npos;) rest.erase(at, 6);
+            EXPECT_TRUE(
+                std::none_of(rest.begin(), rest.end(), [](unsigned char c) { return std::isalpha(c); }))
+                << movie << ": " << p.name << " writes \"" << s->text.content << "\"";
+        });
+    }
 }
 
 TEST_F(PackTest, SegmentClipsCarryTheDefaultSegmentOfEachLanguageAndRate) {
