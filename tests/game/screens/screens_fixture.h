@@ -26,10 +26,10 @@
 #include "game/params/GameStates.h"
 #include "game/utils/RandomSource.h"
 #include "game/view/ExternalClip.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/components/Star.h"
 #include "game/view/components/TheStarButton.h"
-#include "game/view/screens/ScreenClasses.h"
 #include "runtime/movie/class_space.h"
 
 namespace screens_test {
@@ -84,9 +84,7 @@ class ScreenTest : public kit_test::ClipKitTest {
         if (root.empty()) GTEST_SKIP() << "the generated pack is not there";
         std::string error;
         ASSERT_TRUE(space.loadFile(root, "assets/all_demo.tvm", &error)) << error;
-        tovina::ScreenClasses::registerAll();
-        tovina::ScreenCore::registerClasses();
-        tovina::ExternalClip::registerClasses();
+        tovina::ProgramClasses::registerAll();
         tovina::Star::classState().starClass = tovina::TheStarButton::fromLibrary;
         tovina::FrameTicker::getInstance().setStage(stage());
         tovina::FrameController::getInstance().init(stage());

@@ -25,7 +25,7 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/params/FPSParams.h"
-#include "game/view/KitClasses.h"
+#include "game/view/ProgramClasses.h"
 #include "runtime/core/display.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/movie_format.h"
@@ -151,7 +151,7 @@ class ShellTest : public kit_test::KitTest {
     };
 
     ShellTest() : model(GameModel::getInstance()), bus(GameDispatcher::getInstance()) {
-        KitClasses::registerAll();
+        ProgramClasses::registerAll();
         ScreenSize::classState().width = 1366;  // a wide screen: marginX 107
         ScreenSize::classState().height = 768;
         ScreenSize::update();

@@ -24,7 +24,7 @@
 #include "game/model/ScreenSize.h"
 #include "game/pack_root.h"
 #include "game/params/FPSParams.h"
-#include "game/view/KitClasses.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/components/Cutscene.h"
 #include "game/view/components/CutsceneInsect.h"
 #include "game/view/components/ZubriIntro.h"
@@ -48,7 +48,7 @@ class CutscenePackTest : public kit_test::KitTest {
         if (root.empty()) GTEST_SKIP() << "the generated pack is not there";
         platform.assetRoot = root;
         platform.audio = rt::makeRecordingAudio(root);
-        KitClasses::registerAll();
+        ProgramClasses::registerAll();
         ScreenSize::classState().width = 1366;
         ScreenSize::classState().height = 768;
         ScreenSize::update();

@@ -29,12 +29,12 @@
 #include "game/scenes/Catalogue.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/view/ExternalClip.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/buttons/TwoFrameButton.h"
 #include "game/view/components/LectorClipCore.h"
 #include "game/view/components/ScreenIndex.h"
 #include "game/view/components/Star.h"
-#include "game/view/screens/ScreenClasses.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/trace.h"
@@ -239,9 +239,7 @@ class PackTest : public ::testing::Test {
     // space, with the record's extra assets) and hands it over once it is ready.
     void forEachBuiltScreen(const std::function<void(int slot, tovina::ScreenController&)>& check) {
         using namespace tovina;
-        ScreenClasses::registerAll();
-        ScreenCore::registerClasses();
-        ExternalClip::registerClasses();
+        ProgramClasses::registerAll();
         ScreenSize::update();
         GameModel& model = GameModel::getInstance();
         GameDispatcher& bus = GameDispatcher::getInstance();
@@ -737,9 +735,7 @@ TEST_F(PackTest, EveryCatalogueClassStandsOnItsScreenWithATimelineItsScriptsFit)
     }
 
     // Every class the screens place has a row or a program class.
-    tovina::ScreenClasses::registerAll();
-    tovina::ScreenCore::registerClasses();
-    tovina::ExternalClip::registerClasses();
+    tovina::ProgramClasses::registerAll();
     std::map<int, std::string> roots = kScreenClasses;
     roots[-1] = kFrogsClass;
     for (auto& [slot, name] : roots)

@@ -32,8 +32,8 @@
 #include "game/params/ScreenState.h"
 #include "game/params/UpdateParams.h"
 #include "game/view/ExternalClip.h"
-#include "game/view/KitClasses.h"
 #include "game/view/PerspectiveObject.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/components/LectorClipCore.h"
 #include "game/view/components/NavigationStarsBar.h"
@@ -144,9 +144,8 @@ std::string screensXml() {
 class ScreenControllerTest : public kit_test::KitTest {
   protected:
     ScreenControllerTest() : model(GameModel::getInstance()), bus(GameDispatcher::getInstance()) {
-        KitClasses::registerAll();
-        if (!rt::ClassSpace::isProgramClass(HookScreen::CLASS_NAME))
-            rt::ClassSpace::registerProgramClass<HookScreen>(HookScreen::CLASS_NAME);
+        ProgramClasses::registerAll();
+        ProgramClasses::add<HookScreen>(HookScreen::CLASS_NAME);
         std::string error;
         auto movie = rt::parseMovie(kMovie, "screens.tvm", &error);
         EXPECT_TRUE(movie) << error;

@@ -26,7 +26,7 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
-#include "game/view/KitClasses.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/buttons/CoreTapButton.h"
 #include "game/view/buttons/TwoFrameButton.h"
 #include "game/view/components/NavigationBottomLeft.h"
@@ -95,7 +95,7 @@ class RecordingDevice : public IDeviceTypeController {
 class ScreenIndexTest : public kit_test::KitTest {
   protected:
     ScreenIndexTest() : model(GameModel::getInstance()), bus(GameDispatcher::getInstance()) {
-        KitClasses::registerAll();
+        ProgramClasses::registerAll();
         std::string error;
         auto movie = rt::parseMovie(kMovie, "index.tvm", &error);
         EXPECT_TRUE(movie) << error;

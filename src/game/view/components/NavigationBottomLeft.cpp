@@ -6,23 +6,13 @@
 #include "game/events/GameEvent.h"
 #include "game/events/GameSoundEvent.h"
 #include "game/model/LanguageModel.h"
-#include "game/view/KitClasses.h"
 #include "game/view/buttons/SimpleTouchButton.h"
 #include "game/view/buttons/TwoFrameButton.h"
 #include "runtime/movie/class_space.h"
 
 namespace tovina {
 
-void NavigationBottomLeft::registerClass() {
-    KitClasses::registerAll();
-    if (!rt::ClassSpace::isProgramClass("SimpleTouchButton"))
-        rt::ClassSpace::registerProgramClass<SimpleTouchButton>("SimpleTouchButton");
-    if (!rt::ClassSpace::isProgramClass(PROGRAM_CLASS))
-        rt::ClassSpace::registerProgramClass<NavigationBottomLeft>(PROGRAM_CLASS);
-}
-
 std::shared_ptr<NavigationBottomLeft> NavigationBottomLeft::create() {
-    registerClass();
     rt::ClassSpace* space = rt::ClassSpace::current();
     return space ? space->instantiateAs<NavigationBottomLeft>(CLASS_NAME) : nullptr;
 }

@@ -22,8 +22,6 @@ class NavigationBottomLeft : public rt::MovieClip {
     static constexpr const char* CLASS_NAME = "NavigationBottom";
     static constexpr const char* PROGRAM_CLASS = "NavigationBottomLeft";
 
-    // Registers the program class (and the kit classes its artwork uses); later calls do nothing.
-    static void registerClass();
     // A new switch made from the artwork of the current class space; nullptr when the artwork is
     // missing or names another class.
     static std::shared_ptr<NavigationBottomLeft> create();

@@ -26,11 +26,6 @@ struct Flight {
 };
 constexpr Flight kFlights[] = {{"anim_1", -400, 0}, {"anim_2", -650, 0.5}, {"anim_3", -640, 1}};
 
-template <class T>
-void registerClass(const char* name) {
-    if (!rt::ClassSpace::isProgramClass(name)) rt::ClassSpace::registerProgramClass<T>(name);
-}
-
 }  // namespace
 
 GameScreen_17::GameScreen_17() {
@@ -43,13 +38,6 @@ GameScreen_17::GameScreen_17() {
 }
 
 GameScreen_17::~GameScreen_17() = default;
-
-void GameScreen_17::registerClasses() {
-    registerClass<GameScreen_17>(CLASS_NAME);
-    registerClass<PostepClip_17>(PostepClip_17::CLASS_NAME);
-    registerClass<CrackFull_17>(CrackFull_17::CLASS_NAME);
-    Catalogue::addBase<Crack_17>("Crack_17", {"remove"});
-}
 
 void GameScreen_17::start() {
     if (_postep) _postep->onFinish = [this] { finished(); };

@@ -45,9 +45,6 @@ class GameScreen_17 : public ScreenCore {
     void setScreenParent(rt::DisplayObjectContainer* parent) override;
     void dispose() override;
 
-    // Registers the screen's classes and the catalogue kind of its cracks (once per process).
-    static void registerClasses();
-
     int state() const { return _state; }
     const std::vector<std::shared_ptr<Crack_17>>& cracks() const { return _cracks; }
     const std::vector<std::shared_ptr<Crack_17>>& spareCracks() const { return _tmpCracks; }
