@@ -130,8 +130,9 @@ class ShellUiTest : public kit_test::KitTest {
         const rt::Rect b = o.getBounds(&stage());
         tap(b.x + b.width / 2, b.y + b.height / 2);
     }
-    void setLanguage(bool polish) {
-        languages.language = polish ? tovina::LanguageModel::LANGUAGE_PL : tovina::LanguageModel::LANGUAGE_EN;
+    void setLanguage(const std::string& locale) {
+        languages.language = locale == tovina::LanguageModel::PL ? tovina::LanguageModel::LANGUAGE_PL
+                                                                 : tovina::LanguageModel::LANGUAGE_EN;
     }
 
     tovina::GameModel& model;

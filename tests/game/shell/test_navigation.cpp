@@ -323,7 +323,7 @@ TEST_F(NavigationTest, LanguageSwitchFollowsALanguageChangedElsewhereWhenItShows
     settle();
     layOut(GameStates::SCREEN, 1);
     settle();
-    setLanguage(false);  // the index's own switch, say
+    setLanguage("en");  // the index's own switch, say
     layOut(GameStates::MENU);
     EXPECT_EQ(bar->navBottom()->en_btn->currentFrame(), 2);
     EXPECT_FALSE(bar->navBottom()->en_btn->enabled());
