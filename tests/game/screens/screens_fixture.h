@@ -22,7 +22,6 @@
 #include "game/kit/clip_kit.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
-#include "game/pack_root.h"
 #include "game/params/GameStates.h"
 #include "game/utils/RandomSource.h"
 #include "game/view/ExternalClip.h"
@@ -31,6 +30,7 @@
 #include "game/view/components/Star.h"
 #include "game/view/components/TheStarButton.h"
 #include "runtime/movie/class_space.h"
+#include "support/pack.h"
 
 namespace screens_test {
 
@@ -80,8 +80,8 @@ class BusLog : public rt::Tracked {
 class ScreenTest : public kit_test::ClipKitTest {
   protected:
     void SetUp() override {
-        const std::string root = pack_test::generatedPackRoot();
-        if (root.empty()) GTEST_SKIP() << "the generated pack is not there";
+        const std::string root = pack_test::packRoot();
+        ASSERT_TRUE(pack_test::packIsBuilt());
         std::string error;
         ASSERT_TRUE(space.loadFile(root, "assets/all_demo.tvm", &error)) << error;
         tovina::ProgramClasses::registerAll();

@@ -12,12 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/control/AccController.h"
-#include "game/control/FrameController.h"
-#include "game/control/FrameTicker.h"
 #include "game/control/ScreenController.h"
-#include "game/control/sound/LectorController.h"
-#include "game/control/sound/SoundController.h"
 #include "game/events/GameDispatcher.h"
 #include "game/model/AppContext.h"
 #include "game/model/EmbeddedConfig.h"
@@ -25,8 +20,8 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
-#include "game/pack_root.h"
 #include "game/scenes/Catalogue.h"
+#include "game/shell/controllers.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/view/ExternalClip.h"
 #include "game/view/ProgramClasses.h"
@@ -46,6 +41,7 @@
 #include "runtime/services/platform.h"
 #include "runtime/services/storage.h"
 #include "runtime/tween/motion.h"
+#include "support/pack.h"
 
 namespace {
 
@@ -53,7 +49,7 @@ namespace fs = std::filesystem;
 using tovina::ConfigVO;
 using tovina::LanguageModel;
 
-std::string packRoot() { return pack_test::generatedPackRoot(); }
+using pack_test::packRoot;
 
 std::string movieFile(const std::string& stem) { return stem + "." + rt::kMovieExtension; }
 
@@ -97,7 +93,7 @@ class PackTest : public ::testing::Test {
   protected:
     void SetUp() override {
         root = packRoot();
-        if (root.empty()) GTEST_SKIP() << "the generated pack is not there";
+        ASSERT_TRUE(pack_test::packIsBuilt());
         platform.storage = rt::makeMemoryStorage();
         rt::DeviceOptions device;
         device.facts = *rt::deviceFactsFor("android");
@@ -248,12 +244,7 @@ class PackTest : public ::testing::Test {
         for (auto& [slot, name] : kScreenClasses) list[std::size_t(slot)] = GameModel::classByName(name);
         model.setScreensList(list);
         rt::Stage& stage = runtime.stage();
-        FrameTicker::getInstance().setStage(stage);
-        FrameController::getInstance().init(stage);
-        model.soundController = std::make_shared<SoundController>(bus, model);
-        model.lectorController = std::make_shared<LectorController>(bus, model);
-        model.accController = std::make_shared<AccController>();
-        model.accController->init(stage);
+        shell_test::wireControllers(model, bus, stage);
         {
             auto layer = rt::make<rt::Sprite>(), bar = rt::make<rt::Sprite>();
             stage.addChild(layer);

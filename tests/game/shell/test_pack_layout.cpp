@@ -152,13 +152,14 @@ const rt::DisplayObject* named(const rt::DisplayObject& o, const std::string& na
 
 struct Size {
     int width, height;
+    friend void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 };
 
 class PackLayout : public ::testing::TestWithParam<Size> {};
 
 TEST_P(PackLayout, EveryButtonAndPictureStandsClearOnEveryScreen) {
-    const std::string pack = generatedPack();
-    if (pack.empty()) GTEST_SKIP() << "the generated pack is not built";
+    const std::string pack = pack_test::packRoot();
+    ASSERT_TRUE(pack_test::packIsBuilt());
     WorldOptions options = onPack(pack);
     options.width = GetParam().width;
     options.height = GetParam().height;
@@ -167,9 +168,7 @@ TEST_P(PackLayout, EveryButtonAndPictureStandsClearOnEveryScreen) {
     w.runtime.advance(1500);
 
     // The index's tap grid, from the pack's tables; the index stands where the design area does.
-    const char* source = std::getenv("TOVINA_SOURCE_DIR");
-    ASSERT_TRUE(source);
-    std::ifstream in(std::string(source) + "/assets/pack/pack.json");
+    std::ifstream in(pack_test::sourceRoot() + "/assets/pack/pack.json");
     const nlohmann::json grid = nlohmann::json::parse(in).at("grids").at(0);
     const auto cols = grid.at("columns").get<std::vector<double>>();
     const auto rows = grid.at("rows").get<std::vector<double>>();

@@ -31,6 +31,7 @@
 #include "game/model/StarsParam.h"
 #include "game/params/ScreenState.h"
 #include "game/params/UpdateParams.h"
+#include "game/shell/controllers.h"
 #include "game/view/ExternalClip.h"
 #include "game/view/PerspectiveObject.h"
 #include "game/view/ProgramClasses.h"
@@ -166,12 +167,7 @@ class ScreenControllerTest : public kit_test::KitTest {
             if (classes[i]) list[std::size_t(i)] = GameModel::classByName(classes[i]);
         model.setScreensList(list);
 
-        FrameTicker::getInstance().setStage(stage());
-        FrameController::getInstance().init(stage());
-        model.soundController = std::make_shared<SoundController>(bus, model);
-        model.lectorController = std::make_shared<LectorController>(bus, model);
-        model.accController = std::make_shared<AccController>();
-        model.accController->init(stage());
+        shell_test::wireControllers(model, bus, stage());
 
         stage().addChild(layer);
         stage().addChild(barLayer);

@@ -36,6 +36,7 @@
 #include "runtime/movie/movie_format.h"
 #include "runtime/render/image.h"
 #include "runtime/services/helpers.h"
+#include "support/pack.h"
 
 namespace {
 
@@ -658,13 +659,10 @@ TEST_F(ScreenIndexTest, DisposeCancelsWhatIsPending) {
 // The stand-in artwork of the pack, placed as the index places it: no two buttons overlap, and a
 // tap on the centre of each reaches that button.
 TEST_F(ScreenIndexTest, ThePacksButtonsLieApartSoEachTapReachesItsOwnButton) {
-    const char* build = std::getenv("TOVINA_BUILD_DIR");
-    const std::filesystem::path root =
-        build ? std::filesystem::path(build) / "pack" : std::filesystem::path();
-    if (!build || !std::filesystem::exists(root / "assets/all_demo.tvm")) GTEST_SKIP() << "no pack";
+    ASSERT_TRUE(pack_test::packIsBuilt());
     rt::ClassSpace pack;  // the newest class space is the current one
     std::string error;
-    ASSERT_TRUE(pack.loadFile(root.string(), "assets/all_demo.tvm", &error)) << error;
+    ASSERT_TRUE(pack.loadFile(pack_test::packRoot(), "assets/all_demo.tvm", &error)) << error;
 
     LanguageModel::getInstance().language = LanguageModel::LANGUAGE_PL;
     model.config->useMusic = model.config->useLector = true;
