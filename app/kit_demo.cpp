@@ -14,7 +14,7 @@
 #include "game/params/FPSParams.h"
 #include "game/params/InteractiveParams.h"
 #include "game/utils/DeviceDetectUtils.h"
-#include "game/view/KitClasses.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/buttons/ClickAndHold.h"
 #include "game/view/buttons/MultiFrameButton.h"
 #include "game/view/buttons/PlayStopButton.h"
@@ -130,19 +130,15 @@ class KitDemoHold : public Traced<tovina::ClickAndHold> {
     }
 };
 
-template <class T>
-void add(const char* name) {
-    if (!rt::ClassSpace::isProgramClass(name)) rt::ClassSpace::registerProgramClass<T>(name);
-}
-
 }  // namespace
 
 void KitDemo::registerClasses() {
-    tovina::KitClasses::registerAll();
-    add<KitDemoTalk>("KitDemoTalk");
-    add<KitDemoToggle>("KitDemoToggle");
-    add<KitDemoSteps>("KitDemoSteps");
-    add<KitDemoHold>("KitDemoHold");
+    using tovina::ProgramClasses;
+    ProgramClasses::registerAll();
+    ProgramClasses::add<KitDemoTalk>("KitDemoTalk");
+    ProgramClasses::add<KitDemoToggle>("KitDemoToggle");
+    ProgramClasses::add<KitDemoSteps>("KitDemoSteps");
+    ProgramClasses::add<KitDemoHold>("KitDemoHold");
 }
 
 KitDemo::KitDemo() = default;

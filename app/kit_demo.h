@@ -48,7 +48,7 @@ class KitDemo {
     // Takes the kit off the display and ends the game context.
     void shutdown();
 
-    // Registers the demo's artwork classes (once per process).
+    // Registers the program's classes and the demo's artwork classes (safe to call again).
     static void registerClasses();
 
   private:

@@ -25,7 +25,7 @@
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
 #include "game/utils/DeviceDetectUtils.h"
-#include "game/view/KitClasses.h"
+#include "game/view/ProgramClasses.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
 #include "runtime/movie/class_space.h"
@@ -89,7 +89,7 @@ struct World {
         rt::Platform::install(&platform);
         context = std::make_unique<AppContext>();
         space = std::make_unique<rt::ClassSpace>();
-        KitClasses::registerAll();
+        ProgramClasses::registerAll();
         if (!space->loadFile(root, std::string("assets/all_demo.") + rt::kMovieExtension, &error)) return;
 
         DeviceDetectUtils::detect();

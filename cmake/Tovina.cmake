@@ -29,6 +29,10 @@ function(tovina_test name dir)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # The generated pack and the sources, compiled in (tests/support/pack.h): a binary finds them
+  # run alone as under CTest.
+  target_compile_definitions(${name} PRIVATE TOVINA_PACK_ROOT="${TOVINA_PACK_DIR}"
+                                             TOVINA_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   if(TOVINA_SANITIZE)
     # One process per test: without position independence an instrumented binary starts without
     # relocating its data first, which takes about a third off the sanitizer run.
@@ -40,7 +44,7 @@ function(tovina_test name dir)
     DISCOVERY_TIMEOUT 120)
   # The environment of every discovered test. (The PROPERTIES option of this CMake's
   # gtest_discover_tests splits a value at its semicolons, so it is set once the list is read.)
-  set(_env "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;TOVINA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVINA_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  set(_env "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
   set(_env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(WRITE ${_env_file}
     "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${_env}\")\nendif()\n")

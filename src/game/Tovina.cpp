@@ -84,7 +84,9 @@ void Tovina::rateAppDirectHandler() {
 }
 
 void Tovina::setRateBox() {
-    const auto& texts = DialogTexts::of(DialogTexts::Sheet::Rate, LanguageModel::getInstance().isPolish());
+    const auto& texts =
+        DialogTexts::of(DialogTexts::Sheet::Rate,
+                        LanguageModel::getInstance().isPolish() ? LanguageModel::PL : LanguageModel::EN);
     rateTitle = texts.title;
     rateMessage = texts.message;
     rateNeverLabel = texts.actions.at(0);

@@ -10,7 +10,6 @@
 #include "game/params/GameStates.h"
 #include "game/params/ScreenState.h"
 #include "game/view/components/NavigationContainer.h"
-#include "game/view/screens/ScreenClasses.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/movie_clip.h"
 #include "runtime/core/stage.h"
@@ -56,9 +55,8 @@ const std::vector<std::string>& TovinaAndroidCore::screenClassNames() { return k
 
 void TovinaAndroidCore::constructSteps() {
     Tovina::constructSteps();
-    // No native extension layer here. The screens' own classes join the application's classes
-    // (the title's buttons, the story screens', the mini-games', the credits and the showcase).
-    ScreenClasses::registerAll();
+    // No native extension layer here; the shell has registered the screens' classes with the
+    // rest of the program's classes.
     auto& stage = stageRef();
     stage.setAlign("TL");
     stage.setScaleMode(rt::ScaleMode::NoScale);

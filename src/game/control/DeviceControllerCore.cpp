@@ -56,8 +56,8 @@ std::string DeviceControllerCore::actionStyle(int code) {
 
 namespace {
 // A sheet of the table: its first action the default one, its second the cancel.
-rt::DialogRequest sheetOf(int id, DialogTexts::Sheet which, bool polish) {
-    const auto& texts = DialogTexts::of(which, polish);
+rt::DialogRequest sheetOf(int id, DialogTexts::Sheet which, const std::string& language) {
+    const auto& texts = DialogTexts::of(which, language);
     rt::DialogRequest sheet;
     sheet.id = id;
     sheet.title = texts.title;
@@ -69,17 +69,17 @@ rt::DialogRequest sheetOf(int id, DialogTexts::Sheet which, bool polish) {
 }
 }  // namespace
 
-rt::DialogRequest DeviceControllerCore::resetStarsSheet(bool polish) {
-    return sheetOf(RESET_STARS_DIALOG_ID, DialogTexts::Sheet::ResetStars, polish);
+rt::DialogRequest DeviceControllerCore::resetStarsSheet(const std::string& language) {
+    return sheetOf(RESET_STARS_DIALOG_ID, DialogTexts::Sheet::ResetStars, language);
 }
 
-rt::DialogRequest DeviceControllerCore::storeSheet(bool polish) {
-    return sheetOf(STORE_DIALOG_ID, DialogTexts::Sheet::Store, polish);
+rt::DialogRequest DeviceControllerCore::storeSheet(const std::string& language) {
+    return sheetOf(STORE_DIALOG_ID, DialogTexts::Sheet::Store, language);
 }
 
-bool DeviceControllerCore::polishInForce() {
+std::string DeviceControllerCore::sheetLanguage() {
     const auto& language = LanguageModel::getInstance().language;
-    return language && language->locale == LanguageModel::PL;
+    return language && language->locale == LanguageModel::PL ? LanguageModel::PL : LanguageModel::EN;
 }
 
 std::string DeviceControllerCore::outsidePage(const std::string& command,

@@ -34,13 +34,13 @@ class DeviceControllerCore : public IDeviceTypeController, public rt::Tracked {
 
     ~DeviceControllerCore() override;
 
-    // The reset-stars sheet (1) and the offer of the full story (2), Polish or English.
-    static rt::DialogRequest resetStarsSheet(bool polish);
-    static rt::DialogRequest storeSheet(bool polish);
+    // The reset-stars sheet (1) and the offer of the full story (2) in a language ("pl", "en").
+    static rt::DialogRequest resetStarsSheet(const std::string& language);
+    static rt::DialogRequest storeSheet(const std::string& language);
     // The look of a style code on this platform.
     static std::string actionStyle(int code);
-    // Whether the current language is Polish (its locale is "pl").
-    static bool polishInForce();
+    // The language of the sheets: "pl" when the current language's locale is "pl", else "en".
+    static std::string sheetLanguage();
     // The page that "showcaseRedirect" (with a product's store id), "twitterRedirect" or
     // "fbRedirect" opens; "" for another command or a product the settings do not name.
     static std::string outsidePage(const std::string& command, const std::vector<std::string>& args);

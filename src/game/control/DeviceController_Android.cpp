@@ -21,10 +21,10 @@ void DeviceController_Android::execute(const std::string& command, std::function
     if (command == DeviceTypeParams::RESET_STARS) {
         const auto& language = LanguageModel::getInstance().language;
         rt::trace("RESET STARS: " + (language ? language->locale : std::string()));
-        showDialog(resetStarsSheet(polishInForce()));
+        showDialog(resetStarsSheet(sheetLanguage()));
     } else if (command == DeviceTypeParams::STORE_ALERT) {
         rt::trace("STORE ALERT");
-        showDialog(storeSheet(polishInForce()));
+        showDialog(storeSheet(sheetLanguage()));
     } else if (command == DeviceTypeParams::STORE_REDIRECT) {
         openBehindGate(std::string(GameModel::STORE_URL_PREFIX) + GameModel::APP_ID);
     } else if (command == DeviceTypeParams::RATE_REDIRECT) {

@@ -15,10 +15,7 @@
 
 namespace tovina {
 
-ExternalScreenController::ExternalScreenController(GameDispatcher& dispatcher) : _dispatcher(&dispatcher) {
-    CreditsCore::registerClasses();
-    ShowcaseCore::registerClasses();
-}
+ExternalScreenController::ExternalScreenController(GameDispatcher& dispatcher) : _dispatcher(&dispatcher) {}
 
 ExternalScreenController::~ExternalScreenController() = default;
 

@@ -22,7 +22,6 @@
 #include "game/params/UpdateParams.h"
 #include "game/utils/TextValues.h"
 #include "game/view/ExternalClip.h"
-#include "game/view/KitClasses.h"
 #include "game/view/PerspectiveObject.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/components/LectorClipCore.h"
@@ -53,10 +52,6 @@ ScreenController::ScreenController(GameDispatcher& dispatcher)
       _dispatcherLife(dispatcher.lifeToken()),
       _model(GameModel::getInstance()),
       _screenContainer(rt::make<rt::Sprite>()) {
-    // The classes the screens' artwork names (star buttons, the star bar, placeholders).
-    KitClasses::registerAll();
-    ScreenCore::registerClasses();
-    ExternalClip::registerClasses();
     Star::classState().starClass = TheStarButton::fromLibrary;
     ExternalClipController::getInstance().setScreenController(this);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The texts of the book's action sheets, in both languages, in one table: each sheet's title
+// The texts of the book's action sheets in one table, by language ("pl", "en"): each sheet's title
 // (may be empty), message and the labels of its actions in order.
 #include <string>
 #include <vector>
@@ -22,7 +22,8 @@ class DialogTexts {
         std::vector<std::string> actions;
     };
 
-    static const Texts& of(Sheet sheet, bool polish);
+    // The sheet in `language` (a locale of LanguageModel); the English texts for any other.
+    static const Texts& of(Sheet sheet, const std::string& language);
 };
 
 }  // namespace tovina

@@ -6,10 +6,6 @@
 #include <set>
 
 #include "game/scenes/EmbeddedClipTables.h"
-#include "game/view/buttons/ClickAndHold.h"
-#include "game/view/buttons/MultiFrameButton.h"
-#include "game/view/buttons/PlayStopButton.h"
-#include "game/view/buttons/TwoFrameButton.h"
 #include "runtime/core/trace.h"
 #include "runtime/movie/class_space.h"
 
@@ -116,16 +112,6 @@ void ensureLoaded() {
 }
 
 }  // namespace
-
-void Catalogue::registerAll() {
-    // A kind added before is kept (addBase answers false).
-    addBase<PlayStopButton>("PlayStopButton");
-    addBase<TwoFrameButton>("TwoFrameButton");
-    addBase<MultiFrameButton>("MultiFrameButton");
-    addBase<ClickAndHold>("ClickAndHold");
-    addBase<MultiFPSMovieClip>("MultiFPSMovieClip");
-    addBase<rt::MovieClip>("plain clip");
-}
 
 bool Catalogue::addBaseKind(const std::string& kind, BaseKind base) {
     ensureLoaded();

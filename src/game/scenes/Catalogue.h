@@ -109,11 +109,6 @@ class Catalogue {
         std::string reason;
     };
 
-    // Adds the clip kit's base kinds (PlayStopButton, TwoFrameButton, MultiFrameButton,
-    // ClickAndHold, MultiFPSMovieClip and "plain clip"), and so registers their rows. Safe to call
-    // more than once.
-    static void registerAll();
-
     // Adds a base kind under the name the tables give it and registers every row of that kind.
     // `hooks` are the bare words its `scriptHook` answers. False when the name is taken already.
     template <class T>

@@ -14,6 +14,7 @@
 #include "game/model/GameModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
+#include "game/params/ExternalScreen.h"
 #include "game/params/FPSParams.h"
 #include "game/view/components/Cutscene.h"
 #include "game/view/components/NavigationContainer.h"
@@ -49,11 +50,11 @@ void CoreView::showIntro() {
     _intro = rt::make<ZubriIntro>(*_model);
     _onIntroFinished = _intro->listen(GameEvent::INTRO_FINISHED, [this](rt::Event&) { onIntroComplete(); });
     _onIntroStopped = _intro->listen(GameEvent::INTRO_STOPPED, [this](rt::Event&) { onIntroStopped(); });
-    _intro->setX(ScreenSize::center().x - 681);
+    _intro->setX(ScreenSize::center().x - INTRO_OFFSET_X);
     _intro->setY(0);
     _screenController->onScreenReady = [this] { playIntro(); };
-    _model->containers->addChildAt(_screenContainer, 0);
-    _model->containers->addChildAt(_starsBarContainer, 1);
+    _model->containers->addChildAt(_screenContainer, SCREEN_LAYER_INDEX);
+    _model->containers->addChildAt(_starsBarContainer, STARS_BAR_LAYER_INDEX);
     _starsBarContainer->setX(ScreenSize::marginX());
     FrameController::getInstance().nextFrame(_subs, [this] { initCurrentClip(); });
     addChild(_intro);
@@ -61,7 +62,7 @@ void CoreView::showIntro() {
 
 void CoreView::initCurrentClip() {
     auto& config = *_model->config;
-    _screenController->init(config.currentScreen, _screenContainer, _starsBarContainer, 0);
+    _screenController->init(config.currentScreen, _screenContainer, _starsBarContainer, SCREEN_DISPLAY_INDEX);
     if (config.currentScreen) StarsParam::classState().currentID = config.currentScreen->id();
 }
 
@@ -120,7 +121,7 @@ void CoreView::listenToNavigation() {
     on(StarEvent::RESET_STARS, &CoreView::resetStars);
     _navigation.add(bus.listen(ExternalScreenEvent::SHOW_SCREEN, [this](rt::Event& e) {
         auto* ex = dynamic_cast<ExternalScreenEvent*>(&e);
-        showExternal(ex ? ex->screenID : -1);
+        showExternal(ex ? ex->screenID : NO_SCREEN);
     }));
     on(GameEvent::RATE_APP, &CoreView::rateAppHandler);
     on(GameEvent::RATE_APP_DIRECT, &CoreView::rateAppDirectHandler);
@@ -154,7 +155,7 @@ void CoreView::listenToNavigation() {
 
 GameState CoreView::screenOrMenu() const {
     const auto& current = _model->config->currentScreen;
-    return current && current->id() != 0 ? GameStates::SCREEN : GameStates::MENU;
+    return current && current->id() != TITLE_SCREEN_ID ? GameStates::SCREEN : GameStates::MENU;
 }
 
 void CoreView::playNarrationIfAutoplay() {
@@ -171,7 +172,7 @@ void CoreView::deactivateHandler() {
     auto& stage = stageRef();
     stage.setFocus(this);
     _currentFrameRate = static_cast<int>(stage.frameRate());
-    stage.setFrameRate(1);
+    stage.setFrameRate(BACKGROUND_FRAME_RATE);
 }
 
 void CoreView::activateHandler() {
@@ -196,7 +197,7 @@ int CoreView::stepTarget(int from, int direction) const {
         for (int i = from - 1; i >= 0; --i)
             if (hasScreenClass(i)) return i;
     }
-    return -1;
+    return NO_SCREEN;
 }
 
 bool CoreView::hasScreenClass(int index) const {
@@ -218,7 +219,7 @@ void CoreView::step(int direction) {
     auto& config = *_model->config;
     const bool onScreen = _state == GameStates::MENU || _state == GameStates::SCREEN;
     // Never towards a screen this edition has no class for.
-    if (onScreen && stepTarget(config.screenIndex(), direction) < 0) return;
+    if (onScreen && stepTarget(config.screenIndex(), direction) == NO_SCREEN) return;
     GameEvent block(GameEvent::BLOCK_NAVIGATION);
     _dispatcher->dispatchEvent(block);
     switch (_state) {
@@ -235,7 +236,7 @@ void CoreView::step(int direction) {
             if (_cutscene) {
                 if (_cutscene->direction == direction) {
                     const int target = stepTarget(config.screenIndex(), direction);
-                    if (target >= 0) config.setScreenIndex(target);
+                    if (target != NO_SCREEN) config.setScreenIndex(target);
                 }
                 _cutscene->direction = direction;
             }
@@ -243,7 +244,7 @@ void CoreView::step(int direction) {
             break;
         case GameStates::EXTERNAL_SCREEN:
             if (_externalScreenController) _externalScreenController->hide();
-            _model->containers->addChildAt(_screenContainer, 0);
+            _model->containers->addChildAt(_screenContainer, SCREEN_LAYER_INDEX);
             break;
         case GameStates::PREINIT:
         case GameStates::INTRO:
@@ -434,7 +435,7 @@ void CoreView::newIndexSelectedHandler() {
     cleanGC();
     changeToNewScreen();
     if (_screenContainer->parent() != _model->containers.get())
-        _model->containers->addChildAt(_screenContainer, 0);
+        _model->containers->addChildAt(_screenContainer, SCREEN_LAYER_INDEX);
 }
 
 bool CoreView::chooseScreen(int index) {
@@ -479,9 +480,10 @@ void CoreView::showExternal(int screenID) {
     if (!_externalScreenContainter) _externalScreenContainter = rt::make<rt::Sprite>();
     auto& c = *_model->containers;
     if (_externalScreenContainter->parent() == &c) c.removeChild(_externalScreenContainter.get());
-    const rt::DisplayObject* below = screenID == 3 || screenID == 4
-                                         ? static_cast<rt::DisplayObject*>(_starsBarContainer.get())
-                                         : _screenContainer.get();
+    const rt::DisplayObject* below =
+        screenID == ExternalScreen::CREDITS || screenID == ExternalScreen::SHOWCASE
+            ? static_cast<rt::DisplayObject*>(_starsBarContainer.get())
+            : _screenContainer.get();
     const int at = c.getChildIndex(below);
     c.addChildAt(_externalScreenContainter, at < 0 ? 0 : at + 1);
     _externalScreenController->setScreenContainer(_externalScreenContainter);

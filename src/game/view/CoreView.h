@@ -20,6 +20,21 @@ class CoreView : public ShellRoot {
     static constexpr int NEXT = 0;
     static constexpr int PREV = 1;
 
+    // The intro stands at the screen centre's x minus this, at y 0.
+    static constexpr double INTRO_OFFSET_X = 681;
+    // The stage's frame rate while the application is in the background, and the rate remembered
+    // before any deactivation.
+    static constexpr int BACKGROUND_FRAME_RATE = 1;
+    static constexpr int DEFAULT_FRAME_RATE = 30;
+    // Places in the model's `containers`: the story screen layer at the bottom, the star-bar layer
+    // directly above it; a screen goes to the bottom of the story layer.
+    static constexpr int SCREEN_LAYER_INDEX = 0;
+    static constexpr int STARS_BAR_LAYER_INDEX = 1;
+    static constexpr int SCREEN_DISPLAY_INDEX = 0;
+    // The title screen's id (the menu state), and none (no screen to step to, no external screen).
+    static constexpr int TITLE_SCREEN_ID = 0;
+    static constexpr int NO_SCREEN = -1;
+
     CoreView();
     ~CoreView() override;
 
@@ -81,7 +96,7 @@ class CoreView : public ShellRoot {
 
     // The index while it is open, as the shell sees it.
     IScreenIndex* openIndex() const;
-    // The nearest screen with a class from `from` in `direction`, or -1. Next stops at the last
+    // The nearest screen with a class from `from` in `direction`, or NO_SCREEN. Next stops at the last
     // story screen of the edition: the bonus screen is reached through the index only.
     int stepTarget(int from, int direction) const;
     bool hasScreenClass(int index) const;
@@ -92,7 +107,7 @@ class CoreView : public ShellRoot {
     std::shared_ptr<IExternalScreenController> _externalScreenController;
     GameState _state = GameState::PREINIT;
     GameState _prevState = GameState::PREINIT;
-    int _currentFrameRate = 30;
+    int _currentFrameRate = DEFAULT_FRAME_RATE;
 
     bool _introStopped = false;
     bool _navigationBlocked = false;

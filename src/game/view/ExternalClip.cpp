@@ -21,9 +21,4 @@ std::string ExternalClip::assetName(const std::string& instanceName) {
     return instanceName.size() > 3 ? instanceName.substr(3) : std::string();
 }
 
-void ExternalClip::registerClasses() {
-    if (!rt::ClassSpace::isProgramClass(CLASS_NAME))
-        rt::ClassSpace::registerProgramClass<ExternalClip>(CLASS_NAME);
-}
-
 }  // namespace tovina

@@ -15,9 +15,6 @@ class ExternalClip : public rt::Sprite {
 
     // The asset name this placeholder asks for.
     static std::string assetName(const std::string& instanceName);
-
-    // Registers "ExternalClip" in the class space (once per process).
-    static void registerClasses();
 };
 
 }  // namespace tovina

@@ -31,9 +31,4 @@ void ScreenCore::inited() {
     dispatchEvent(e);
 }
 
-void ScreenCore::registerClasses() {
-    if (!rt::ClassSpace::isProgramClass(CLASS_NAME))
-        rt::ClassSpace::registerProgramClass<ScreenCore>(CLASS_NAME);
-}
-
 }  // namespace tovina

@@ -33,9 +33,6 @@ class ScreenCore : public rt::MovieClip, public IDisposable, public IFreezable {
     // The container the screen's content really lives in (nullptr to empty it).
     virtual void setScreenParent(rt::DisplayObjectContainer* parent);
 
-    // Registers "ScreenCore" in the class space (once per process).
-    static void registerClasses();
-
   protected:
     // Sends "SE.INIT_COMPLETED" with no record on the screen itself (not on the bus).
     void inited();

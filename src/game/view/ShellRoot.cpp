@@ -17,7 +17,7 @@
 #include "game/params/GameParams.h"
 #include "game/params/InteractiveParams.h"
 #include "game/utils/DeviceDetectUtils.h"
-#include "game/view/KitClasses.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/components/NavigationContainer.h"
 #include "game/view/components/ScreenIndex.h"
 #include "game/vobjects/ConfigVO.h"
@@ -57,8 +57,8 @@ void ShellRoot::constructSteps() {
     ExternalLinks::classState().SO_URI = kStorageRoot;
     StarsParam::classState().isDemo = true;
 
-    // The clip kit's classes that the screen class movie names; its clips stop as they register.
-    KitClasses::registerAll();
+    // Every class that artwork names (ProgramClasses); the stoppable clips stop as they register.
+    ProgramClasses::registerAll();
     MovieClipController::classState().stopAtAdd = true;
 
     // Input: the platform layer has set the stage's input mode to what the device supports.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "runtime/core/frame_builder.h"
 #include "runtime/core/runtime.h"
 
 namespace rt {
@@ -12,29 +13,6 @@ namespace {
 const std::shared_ptr<const Timeline>& emptyTimeline() {
     static const std::shared_ptr<const Timeline> t = std::make_shared<Timeline>();
     return t;
-}
-
-// The transform of a placement at `frame`: linear between the keys around it.
-PlacementKey keyAt(const std::vector<PlacementKey>& keys, int frame) {
-    if (frame <= keys.front().frame) return keys.front();
-    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
-        const PlacementKey& a = keys[i];
-        const PlacementKey& b = keys[i + 1];
-        if (frame >= b.frame) continue;
-        if (b.frame <= a.frame) return a;
-        double t = double(frame - a.frame) / double(b.frame - a.frame);
-        auto mix = [t](double u, double v) { return u + (v - u) * t; };
-        PlacementKey k = a;
-        k.frame = frame;
-        k.x = mix(a.x, b.x);
-        k.y = mix(a.y, b.y);
-        k.scaleX = mix(a.scaleX, b.scaleX);
-        k.scaleY = mix(a.scaleY, b.scaleY);
-        k.rotation = mix(a.rotation, b.rotation);
-        k.alpha = mix(a.alpha, b.alpha);
-        return k;
-    }
-    return keys.back();
 }
 
 bool inSpan(const Placement& p, int frame) { return frame >= p.firstFrame && frame <= p.lastFrame; }
@@ -178,26 +156,8 @@ void MovieClip::runEnteredFrame() {
     const std::uint64_t entry = enterCount_;
     onFrameEntered(frame);
     if (enterCount_ != entry) return;  // the hook went elsewhere
-    for (const FrameActions& fa : timeline_->frameActions) {
-        if (fa.frame != frame) continue;
-        for (FrameAction a : fa.actions) {
-            switch (a) {
-                case FrameAction::Stop:
-                    stop();
-                    break;
-                case FrameAction::Play:
-                    play();
-                    break;
-                case FrameAction::InputOff:
-                    setMouseEnabled(false);
-                    break;
-                case FrameAction::ChildrenInputOff:
-                    setMouseChildren(false);
-                    break;
-            }
-            if (enterCount_ != entry) return;
-        }
-    }
+    applyFrameActions(*this, *timeline_, frame, [&] { return enterCount_ == entry; });
+    if (enterCount_ != entry) return;  // an action went elsewhere
     if (frame > lastFrame()) return;
     auto it = scripts_.find(frame);
     if (it == scripts_.end()) return;
@@ -212,19 +172,6 @@ bool MovieClip::isTimelineChild(const DisplayObject& c) const {
     if (i < 0 || std::size_t(i) >= placed_.size()) return false;
     auto p = placed_[std::size_t(i)].lock();
     return p.get() == &c && c.parent() == this;
-}
-
-void MovieClip::applyKeys(int placementIndex, DisplayObject& child) {
-    const Placement& p = timeline_->placements[std::size_t(placementIndex)];
-    if (p.keys.empty()) return;
-    PlacementKey k = keyAt(p.keys, currentFrame_);
-    child.setX(k.x);
-    child.setY(k.y);
-    child.setScaleX(k.scaleX);
-    child.setScaleY(k.scaleY);
-    child.setRotation(k.rotation);
-    child.setAlpha(k.alpha);
-    child.setVisible(k.visible);
 }
 
 void MovieClip::dropChild(std::size_t i) {
@@ -260,7 +207,7 @@ void MovieClip::placeChild(std::size_t i, bool deferBirth) {
     if (!p.name.empty() && child->name() != p.name) child->setName(p.name);
     child->placementIndex_ = int(i);
     placed_[i] = child;
-    applyKeys(int(i), *child);
+    applyPlacement(*child, p, currentFrame_);
 
     // Depth order among timeline children; code-added children stay above them.
     int index = -1, lastTimeline = -1;
@@ -276,22 +223,17 @@ void MovieClip::placeChild(std::size_t i, bool deferBirth) {
     }
     if (index < 0) index = lastTimeline + 1;
     addChildAt(child, index);
-    if (p.isHitArea) setHitArea(child);
-    if (p.isMask) setMask(child);
+    attachPlacedChild(*this, p, child);
 
     auto* clip = dynamic_cast<MovieClip*>(child.get());
-    Runtime* r = Runtime::currentOrNull();
     if (clip && constructing_ && placedChild_) {
         // We are a placed child being built: our children's frame-1 scripts wait until we have
         // been added (with our stage notice) and run before ours.
-        if (r) r->registerClip(clip);
+        if (Runtime* r = Runtime::currentOrNull()) r->registerClip(clip);
         pendingBirths_.push_back(std::static_pointer_cast<MovieClip>(child));
-    } else if (clip && r && deferBirth) {
-        // Its frame-1 script runs in phase 3, before ours.
-        r->registerClip(clip);
-        r->deferBirth(std::static_pointer_cast<MovieClip>(child));
     } else {
-        finishConstruction(child);
+        // Deferred: its frame-1 script runs in phase 3, before ours.
+        finishPlacedChild(child, deferBirth);
     }
 }
 
@@ -316,7 +258,7 @@ void MovieClip::syncChildren(bool deferBirths) {
                 placed_[i].reset();
                 continue;
             }
-            if (ps[i].keys.size() > 1) applyKeys(int(i), *child);
+            if (ps[i].keys.size() > 1) applyPlacement(*child, ps[i], frame);
             continue;
         }
         placeChild(i, deferBirths);

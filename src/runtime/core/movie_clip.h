@@ -1,5 +1,6 @@
 #pragma once
-// Timeline clips.
+// Timeline clips. The children and data-level actions of each frame they enter come from the one
+// frame builder (frame_builder.h).
 //
 // Rules (each has a test):
 // 1. A frame script runs each time the playhead enters its frame: by playing on, by a go-to, or by
@@ -87,7 +88,6 @@ class MovieClip : public Sprite {
     void placeChild(std::size_t index, bool deferBirth);
     void dropChild(std::size_t index);
     bool isTimelineChild(const DisplayObject& c) const;
-    void applyKeys(int placementIndex, DisplayObject& child);
     int lastFrame() const;  // totalFrames, at least 1
     std::shared_ptr<const Timeline> timeline_;
     SymbolFactory* factory_ = nullptr;  // builds timeline children (from the construction context)

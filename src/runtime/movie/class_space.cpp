@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/core/file_read.h"
+#include "runtime/core/frame_builder.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/trace.h"
 #include "runtime/movie/asset_path.h"
@@ -42,28 +43,6 @@ struct BuildingGuard {
     BuildingGuard(std::vector<std::string>& s, const std::string& name) : stack(s) { stack.push_back(name); }
     ~BuildingGuard() { stack.pop_back(); }
 };
-
-void applyKey(DisplayObject& o, const PlacementKey& k) {
-    o.setX(k.x);
-    o.setY(k.y);
-    o.setScaleX(k.scaleX);
-    o.setScaleY(k.scaleY);
-    o.setRotation(k.rotation);
-    o.setAlpha(k.alpha);
-    o.setVisible(k.visible);
-}
-
-void applyFrameOneActions(DisplayObject& o, const Timeline& t) {
-    auto* io = dynamic_cast<InteractiveObject*>(&o);
-    auto* box = dynamic_cast<DisplayObjectContainer*>(&o);
-    for (const FrameActions& fa : t.frameActions) {
-        if (fa.frame != 1) continue;
-        for (FrameAction a : fa.actions) {
-            if (a == FrameAction::InputOff && io) io->setMouseEnabled(false);
-            if (a == FrameAction::ChildrenInputOff && box) box->setMouseChildren(false);
-        }
-    }
-}
 
 }  // namespace
 
@@ -212,10 +191,8 @@ std::shared_ptr<DisplayObject> ClassSpace::build(const std::string& name, const 
         return nullptr;
     }
     // A class that is no MovieClip cannot take a timeline: give it its first frame here.
-    if (s && s->timeline && !dynamic_cast<MovieClip*>(o.get())) {
-        if (auto* box = dynamic_cast<DisplayObjectContainer*>(o.get())) placeFrameOne(*box, *s->timeline);
-        applyFrameOneActions(*o, *s->timeline);
-    }
+    if (s && s->timeline && !dynamic_cast<MovieClip*>(o.get()))
+        buildStillFrame(*o, *s->timeline, timelineFactory_);
     return o;
 }
 
@@ -235,8 +212,7 @@ std::shared_ptr<DisplayObject> ClassSpace::buildFromData(const SymbolData& s,
         case SymbolKind::Sprite: {
             setPendingConstruction(std::move(ctx));
             auto sprite = std::make_shared<Sprite>();
-            placeFrameOne(*sprite, *s.timeline);
-            applyFrameOneActions(*sprite, *s.timeline);
+            buildStillFrame(*sprite, *s.timeline, timelineFactory_);
             return sprite;
         }
         case SymbolKind::Shape: {
@@ -297,28 +273,6 @@ std::shared_ptr<DisplayObject> ClassSpace::buildFromData(const SymbolData& s,
         }
     }
     return nullptr;
-}
-
-void ClassSpace::placeFrameOne(DisplayObjectContainer& owner, const Timeline& t) {
-    for (const Placement& p : t.placements) {
-        if (p.firstFrame != 1 || p.keys.empty()) continue;
-        auto child = build(p.symbol, p.name);
-        if (!child) continue;
-        applyKey(*child, p.keys.front());
-        owner.addChild(child);
-        if (p.isHitArea)
-            if (auto* sprite = dynamic_cast<Sprite*>(&owner)) sprite->setHitArea(child);
-        if (p.isMask) owner.setMask(child);
-        auto clip = std::dynamic_pointer_cast<MovieClip>(child);
-        Runtime* r = Runtime::currentOrNull();
-        if (clip && r && r->inAdvancePhase()) {
-            // Made while the frame loop advances: its frame-1 script waits for phase 3.
-            r->registerClip(clip.get());
-            r->deferBirth(clip);
-        } else {
-            finishConstruction(child);
-        }
-    }
 }
 
 }  // namespace rt

@@ -93,7 +93,6 @@ class ClassSpace : public SymbolFactory {
 
     std::shared_ptr<DisplayObject> build(const std::string& name, const std::string& instanceName);
     std::shared_ptr<DisplayObject> buildFromData(const SymbolData& s, const std::string& instanceName);
-    void placeFrameOne(DisplayObjectContainer& owner, const Timeline& t);
 
     std::map<std::string, SymbolData> symbols_;
     std::set<std::string> loadedFiles_;

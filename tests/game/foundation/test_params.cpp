@@ -1,9 +1,10 @@
-// Layout metrics, input event names, languages.
+// Layout metrics, input event names, languages, the sheets' texts.
 #include <gtest/gtest.h>
 
 #include "foundation_fixture.h"
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
+#include "game/params/DialogTexts.h"
 #include "game/params/InteractiveParams.h"
 
 namespace tovina::testing {
@@ -117,6 +118,24 @@ TEST_F(ParamsTest, LanguageModelMakesBothLanguagesWithPolishCurrent) {
     EXPECT_EQ(LanguageModel::LANGUAGE_EN->namespace_.uri, LanguageModel::EN_URI);
     ASSERT_EQ(LanguageModel::languages.size(), 2u);
     EXPECT_EQ(LanguageModel::languages[1], LanguageModel::LANGUAGE_EN);
+}
+
+// Every sheet reads in both languages, with its actions; a language without texts gets English.
+TEST_F(ParamsTest, EverySheetHasItsTextsByLanguage) {
+    using Sheet = DialogTexts::Sheet;
+    const std::pair<Sheet, std::size_t> sheets[] = {
+        {Sheet::Rate, 3}, {Sheet::ResetStars, 2}, {Sheet::Store, 2}};
+    for (const auto& [sheet, actions] : sheets) {
+        SCOPED_TRACE(static_cast<int>(sheet));
+        const auto& pl = DialogTexts::of(sheet, "pl");
+        const auto& en = DialogTexts::of(sheet, "en");
+        EXPECT_FALSE(pl.message.empty());
+        EXPECT_NE(pl.message, en.message);
+        EXPECT_EQ(pl.actions.size(), actions);
+        EXPECT_EQ(en.actions.size(), actions);
+        EXPECT_EQ(&DialogTexts::of(sheet, "de"), &en);
+        EXPECT_EQ(&DialogTexts::of(sheet, ""), &en);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/kit/kit_fixture.h"
 #include "game/model/GameModel.h"
 #include "game/model/LanguageModel.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/components/LectorClip.h"
 #include "game/view/components/LectorText.h"
 #include "runtime/movie/class_space.h"
@@ -67,7 +68,7 @@ constexpr const char* kMovie = R"(<?xml version="1.0" encoding="UTF-8"?>
 class LectorTest : public kit_test::KitTest {
   protected:
     LectorTest() {
-        LectorClip::registerClasses();
+        ProgramClasses::registerAll();
         std::string error;
         auto movie = rt::parseMovie(kMovie, "lector.tvm", &error);
         EXPECT_TRUE(movie) << error;

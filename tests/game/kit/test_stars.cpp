@@ -8,7 +8,7 @@
 #include "game/model/StarsParam.h"
 #include "game/params/ExternalLinks.h"
 #include "game/params/InteractiveParams.h"
-#include "game/view/KitClasses.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/buttons/PlayStopButton.h"
 #include "game/view/components/NavigationStarsBar.h"
 #include "game/view/components/Star.h"
@@ -305,8 +305,8 @@ TEST_F(StarsBarTest, SlotsFillFromTheLeftWhicheverStarWasFound) {
 }
 
 TEST_F(StarTest, ArtworkSymbolsAreMadeByTheKitClasses) {
-    tovina::KitClasses::registerAll();
-    tovina::KitClasses::registerAll();  // a second call changes nothing
+    tovina::ProgramClasses::registerAll();
+    tovina::ProgramClasses::registerAll();  // a second call changes nothing
     const char* movie = R"(<?xml version="1.0" encoding="UTF-8"?>
 <movie version="1">
   <symbol name="TheStarButton" kind="clip" class="TheStarButton" frames="46">

@@ -12,7 +12,7 @@
 #include "game/events/StarEvent.h"
 #include "game/kit/clip_kit.h"
 #include "game/model/ScreenSize.h"
-#include "game/view/KitClasses.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/screens/credits/CreditsCore.h"
 #include "game/view/screens/external/ShowcaseCore.h"
 #include "game/view/screens/screen_02/tictactoe/Game.h"
@@ -26,11 +26,7 @@ namespace minigames_test {
 class MiniGameTest : public kit_test::ClipKitTest {
   protected:
     MiniGameTest() {
-        tovina::KitClasses::registerAll();
-        tovina::Game::registerClasses();
-        tovina::GameScreen_17::registerClasses();
-        tovina::CreditsCore::registerClasses();
-        tovina::ShowcaseCore::registerClasses();
+        tovina::ProgramClasses::registerAll();
         tovina::FrameTicker::getInstance().setStage(stage());
         tovina::FrameController::getInstance().init(stage());
         tovina::ScreenSize::update();

@@ -20,13 +20,14 @@ struct Route {
     int slot;            // a story screen to build first (-1: none)
     const char* symbol;  // its class, when the edition has none there
     int external;        // the external screen to open (0: none)
+    friend void PrintTo(const Route& r, std::ostream* os) { *os << r.name; }
 };
 
 class MiniGameRandomInput : public ::testing::TestWithParam<std::tuple<Route, std::uint64_t>> {};
 
 TEST_P(MiniGameRandomInput, NoCrashAndStarProgressNeverLost) {
-    const std::string pack = shell_test::generatedPack();
-    if (pack.empty()) GTEST_SKIP() << "the generated pack is not built";
+    const std::string pack = pack_test::packRoot();
+    ASSERT_TRUE(pack_test::packIsBuilt());
     const auto [route, seed] = GetParam();
     shell_test::World w(shell_test::onPack(pack));
     ASSERT_TRUE(w.bootToTitle());

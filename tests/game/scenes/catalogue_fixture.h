@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the catalogue tests: every registration of catalogue base kinds the game makes,
-// and a class space whose symbols carry the timelines the tests give the classes.
+// Shared pieces of the catalogue tests: the program's classes and catalogue base kinds, registered
+// as the shell does, and a class space whose symbols carry the timelines the tests give the classes.
 #include <memory>
 #include <set>
 #include <string>
@@ -8,23 +8,15 @@
 
 #include "game/kit/clip_kit.h"
 #include "game/scenes/Catalogue.h"
-#include "game/view/KitClasses.h"
-#include "game/view/screens/ScreenClasses.h"
+#include "game/view/ProgramClasses.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/movie_format.h"
 
 namespace catalogue_test {
 
-// Every call of the game that adds catalogue base kinds. A part of the game that adds a kind of its
-// own adds its registration call here, so that the tests see its rows registered.
-inline void registerEveryBaseKind() {
-    tovina::KitClasses::registerAll();
-    tovina::ScreenClasses::registerAll();
-}
-
 class CatalogueTest : public kit_test::ClipKitTest {
   protected:
-    CatalogueTest() { registerEveryBaseKind(); }
+    CatalogueTest() { tovina::ProgramClasses::registerAll(); }
 
     // A clip symbol of `frames` frames whose program class is `className`.
     void addSymbol(const std::string& className, int frames, std::vector<rt::FrameLabel> labels = {}) {

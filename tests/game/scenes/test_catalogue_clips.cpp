@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "game/pack_root.h"
 #include "game/scenes/catalogue_fixture.h"
 #include "game/view/buttons/ClickAndHold.h"
 #include "game/view/buttons/TwoFrameButton.h"
+#include "support/pack.h"
 
 namespace catalogue_test {
 namespace {
@@ -23,13 +23,11 @@ using tovina::Catalogue;
 using tovina::GameSoundEvent;
 using Names = std::vector<std::string>;
 
-std::string packRoot() { return pack_test::generatedPackRoot(); }
-
 class PackClipsTest : public CatalogueTest {
   protected:
     void SetUp() override {
-        const std::string root = packRoot();
-        if (root.empty()) GTEST_SKIP() << "the generated pack is not there";
+        const std::string root = pack_test::packRoot();
+        ASSERT_TRUE(pack_test::packIsBuilt());
         std::string error;
         ASSERT_TRUE(space.loadFile(root, "assets/all_demo.tvm", &error)) << error;
         holder = rt::make<rt::Sprite>();

@@ -22,15 +22,15 @@
 #include "game/kit/clip_kit.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
-#include "game/pack_root.h"
 #include "game/params/GameStates.h"
 #include "game/utils/RandomSource.h"
 #include "game/view/ExternalClip.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/components/Star.h"
 #include "game/view/components/TheStarButton.h"
-#include "game/view/screens/ScreenClasses.h"
 #include "runtime/movie/class_space.h"
+#include "support/pack.h"
 
 namespace screens_test {
 
@@ -80,13 +80,11 @@ class BusLog : public rt::Tracked {
 class ScreenTest : public kit_test::ClipKitTest {
   protected:
     void SetUp() override {
-        const std::string root = pack_test::generatedPackRoot();
-        if (root.empty()) GTEST_SKIP() << "the generated pack is not there";
+        const std::string root = pack_test::packRoot();
+        ASSERT_TRUE(pack_test::packIsBuilt());
         std::string error;
         ASSERT_TRUE(space.loadFile(root, "assets/all_demo.tvm", &error)) << error;
-        tovina::ScreenClasses::registerAll();
-        tovina::ScreenCore::registerClasses();
-        tovina::ExternalClip::registerClasses();
+        tovina::ProgramClasses::registerAll();
         tovina::Star::classState().starClass = tovina::TheStarButton::fromLibrary;
         tovina::FrameTicker::getInstance().setStage(stage());
         tovina::FrameController::getInstance().init(stage());

@@ -12,11 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "game/control/AccController.h"
-#include "game/control/FrameController.h"
-#include "game/control/FrameTicker.h"
-#include "game/control/sound/LectorController.h"
-#include "game/control/sound/SoundController.h"
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameSoundEvent.h"
 #include "game/foundation/config_docs.h"
@@ -25,7 +20,8 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/params/FPSParams.h"
-#include "game/view/KitClasses.h"
+#include "game/shell/controllers.h"
+#include "game/view/ProgramClasses.h"
 #include "runtime/core/display.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/movie_format.h"
@@ -151,7 +147,7 @@ class ShellTest : public kit_test::KitTest {
     };
 
     ShellTest() : model(GameModel::getInstance()), bus(GameDispatcher::getInstance()) {
-        KitClasses::registerAll();
+        ProgramClasses::registerAll();
         ScreenSize::classState().width = 1366;  // a wide screen: marginX 107
         ScreenSize::classState().height = 768;
         ScreenSize::update();
@@ -183,12 +179,7 @@ class ShellTest : public kit_test::KitTest {
         parts.sounds = kSounds;
         model.config = tovina::testing::readConfig(parts, 8);
 
-        FrameTicker::getInstance().setStage(stage());
-        FrameController::getInstance().init(stage());
-        model.soundController = std::make_shared<SoundController>(bus, model);
-        model.lectorController = std::make_shared<LectorController>(bus, model);
-        model.accController = std::make_shared<AccController>();
-        model.accController->init(stage());
+        shell_test::wireControllers(model, bus, stage());
 
         for (const char* type : {GameSoundEvent::PLAY_SOUND, GameSoundEvent::STOP_SOUND})
             bus.addEventListener(type, [this](rt::Event& e) {

@@ -14,6 +14,7 @@
 #include "game/model/ScreenSize.h"
 #include "game/params/FPSParams.h"
 #include "game/params/GameStates.h"
+#include "game/view/ProgramClasses.h"
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/movie_format.h"
 
@@ -71,6 +72,7 @@ class ShellUiTest : public kit_test::KitTest {
         : model(tovina::GameModel::getInstance()),
           bus(tovina::GameDispatcher::getInstance()),
           languages(tovina::LanguageModel::getInstance()) {
+        tovina::ProgramClasses::registerAll();
         std::string error;
         auto movie = rt::parseMovie(artworkMovie(), "artwork.tvm", &error);
         EXPECT_TRUE(movie) << error;
@@ -128,8 +130,9 @@ class ShellUiTest : public kit_test::KitTest {
         const rt::Rect b = o.getBounds(&stage());
         tap(b.x + b.width / 2, b.y + b.height / 2);
     }
-    void setLanguage(bool polish) {
-        languages.language = polish ? tovina::LanguageModel::LANGUAGE_PL : tovina::LanguageModel::LANGUAGE_EN;
+    void setLanguage(const std::string& locale) {
+        languages.language = locale == tovina::LanguageModel::PL ? tovina::LanguageModel::LANGUAGE_PL
+                                                                 : tovina::LanguageModel::LANGUAGE_EN;
     }
 
     tovina::GameModel& model;

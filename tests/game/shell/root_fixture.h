@@ -29,6 +29,7 @@
 #include "runtime/services/dialogs.h"
 #include "runtime/services/platform.h"
 #include "runtime/services/storage.h"
+#include "support/pack.h"
 
 namespace shell_test {
 
@@ -87,15 +88,6 @@ class ScratchDir {
   private:
     fs::path path_;
 };
-
-// The pack this build generates ("" when it is not there).
-inline std::string generatedPack() {
-    const char* b = std::getenv("TOVINA_BUILD_DIR");
-    if (!b) return "";
-    fs::path p = fs::path(b) / "pack";
-    std::error_code ec;
-    return fs::exists(p / "assets" / "all_demo.tvm", ec) ? p.string() : "";
-}
 
 // A class movie holding the ten screen roots as plain clips, minus `leaveOut`.
 inline std::string classMovie(const std::vector<std::string>& leaveOut = {}) {

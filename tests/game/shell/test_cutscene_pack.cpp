@@ -10,11 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "game/control/AccController.h"
-#include "game/control/FrameController.h"
-#include "game/control/FrameTicker.h"
-#include "game/control/sound/LectorController.h"
-#include "game/control/sound/SoundController.h"
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameEvent.h"
 #include "game/events/GameSoundEvent.h"
@@ -23,10 +18,10 @@
 #include "game/model/GameModel.h"
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
-#include "game/pack_root.h"
 #include "game/params/FPSParams.h"
 #include "game/params/UpdateParams.h"
-#include "game/view/KitClasses.h"
+#include "game/shell/controllers.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/components/Cutscene.h"
 #include "game/view/components/CutsceneInsect.h"
 #include "game/view/components/ZubriIntro.h"
@@ -36,22 +31,21 @@
 #include "runtime/movie/loading.h"
 #include "runtime/movie/movie_format.h"
 #include "runtime/tween/motion_player.h"
+#include "support/pack.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tovina;
 
-std::string packRoot() { return pack_test::generatedPackRoot(); }
-
 class CutscenePackTest : public kit_test::KitTest {
   protected:
     void SetUp() override {
-        root = packRoot();
-        if (root.empty()) GTEST_SKIP() << "the generated pack is not there";
+        root = pack_test::packRoot();
+        ASSERT_TRUE(pack_test::packIsBuilt());
         platform.assetRoot = root;
         platform.audio = rt::makeRecordingAudio(root);
-        KitClasses::registerAll();
+        ProgramClasses::registerAll();
         ScreenSize::classState().width = 1366;
         ScreenSize::classState().height = 768;
         ScreenSize::update();
@@ -74,12 +68,7 @@ class CutscenePackTest : public kit_test::KitTest {
         runtime.runDue();
         ASSERT_TRUE(complete);
 
-        FrameTicker::getInstance().setStage(stage());
-        FrameController::getInstance().init(stage());
-        model.soundController = std::make_shared<SoundController>(bus, model);
-        model.lectorController = std::make_shared<LectorController>(bus, model);
-        model.accController = std::make_shared<AccController>();
-        model.accController->init(stage());
+        shell_test::wireControllers(model, bus, stage());
         for (const char* type : {GameSoundEvent::PLAY_SOUND, GameSoundEvent::STOP_SOUND})
             bus.addEventListener(type, [this](rt::Event& e) {
                 auto& se = static_cast<GameSoundEvent&>(e);
@@ -161,9 +150,7 @@ TEST_F(CutscenePackTest, TheFirstCutsceneRunsFromOpeningToHiddenWithItsInsectAnd
 // Every record's picture, in both languages, on a 1024 by 768 and on a wide screen, fills the
 // curtain's window at either end of the cutscene's parallax shift: no strip of the stage shows.
 TEST_F(CutscenePackTest, EveryPictureCoversTheCurtainsWindowAtBothEndsOfTheShift) {
-    const char* source = std::getenv("TOVINA_SOURCE_DIR");
-    ASSERT_TRUE(source);
-    std::ifstream in(std::string(source) + "/assets/pack/all_demo.json");
+    std::ifstream in(pack_test::sourceRoot() + "/assets/pack/all_demo.json");
     const nlohmann::json table = nlohmann::json::parse(in);
     rt::Rect window;
     for (const nlohmann::json& s : table.at("symbols"))

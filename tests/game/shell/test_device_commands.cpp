@@ -64,7 +64,7 @@ class DeviceCommandsTest : public nav_test::ShellUiTest {
 TEST_F(DeviceCommandsTest, SheetsInBothLanguages) {
     struct Case {
         const char* command;
-        bool polish;
+        const char* language;
         int id;
         std::string title, message;
         std::vector<std::string> actions;
@@ -72,28 +72,28 @@ TEST_F(DeviceCommandsTest, SheetsInBothLanguages) {
     };
     const Case cases[] = {
         {"resetStars",
-         true,
+         "pl",
          1,
          "Kasowanie gwiazdek",
          "Czy na pewno chcesz wykasować wszystkie znalezione gwiazdki?",
          {"Tak", "Nie"},
          {"execute: resetStars", "RESET STARS: pl", "SHOW DIALOG"}},
         {"resetStars",
-         false,
+         "en",
          1,
          "Deleting stars",
          "Are you sure you want to delete all found stars?",
          {"Yes", "No"},
          {"execute: resetStars", "RESET STARS: en", "SHOW DIALOG"}},
         {"storeAlert",
-         true,
+         "pl",
          2,
          "",
          "Aby kontynuować, potrzebujesz pełnej wersji opowieści",
          {"Kup", "Anuluj"},
          {"execute: storeAlert", "STORE ALERT", "SHOW DIALOG"}},
         {"storeAlert",
-         false,
+         "en",
          2,
          "",
          "To continue, you need the full version of the story",
@@ -101,8 +101,8 @@ TEST_F(DeviceCommandsTest, SheetsInBothLanguages) {
          {"execute: storeAlert", "STORE ALERT", "SHOW DIALOG"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.command) + (c.polish ? " pl" : " en"));
-        setLanguage(c.polish);
+        SCOPED_TRACE(std::string(c.command) + " " + c.language);
+        setLanguage(c.language);
         clearLog();
         android->execute(c.command);
         EXPECT_EQ(traceLines(), c.traces);

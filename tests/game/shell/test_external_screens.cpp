@@ -15,6 +15,7 @@
 #include "game/kit/kit_fixture.h"
 #include "game/model/GameModel.h"
 #include "game/model/ScreenSize.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/screens/credits/CreditsCore.h"
 #include "game/view/screens/external/ShowcaseCore.h"
@@ -55,8 +56,8 @@ class HookScreen : public ScreenCore {
 class ExternalScreensTest : public kit_test::KitTest {
   protected:
     ExternalScreensTest() : model(GameModel::getInstance()), bus(GameDispatcher::getInstance()) {
-        if (!rt::ClassSpace::isProgramClass(HookScreen::CLASS_NAME))
-            rt::ClassSpace::registerProgramClass<HookScreen>(HookScreen::CLASS_NAME);
+        ProgramClasses::registerAll();
+        ProgramClasses::add<HookScreen>(HookScreen::CLASS_NAME);
         FrameController::getInstance().init(stage());
         ScreenSize::classState().width = 1366;
         ScreenSize::update();

@@ -18,6 +18,7 @@
 #include "game/view/components/NavigationContainer.h"
 #include "game/view/components/ParentalPopupCore.h"
 #include "runtime/render/image.h"
+#include "support/pack.h"
 
 namespace {
 
@@ -323,7 +324,7 @@ TEST_F(NavigationTest, LanguageSwitchFollowsALanguageChangedElsewhereWhenItShows
     settle();
     layOut(GameStates::SCREEN, 1);
     settle();
-    setLanguage(false);  // the index's own switch, say
+    setLanguage("en");  // the index's own switch, say
     layOut(GameStates::MENU);
     EXPECT_EQ(bar->navBottom()->en_btn->currentFrame(), 2);
     EXPECT_FALSE(bar->navBottom()->en_btn->enabled());
@@ -448,13 +449,10 @@ TEST_F(NavigationTest, TestModeButtonTogglesTheRunningFrameRate) {
 
 // The stand-in artwork of the pack fits the classes that use it.
 TEST_F(NavigationTest, StandInArtworkOfThePackFitsTheBarAndTheGate) {
-    const char* build = std::getenv("TOVINA_BUILD_DIR");
-    const std::filesystem::path root =
-        build ? std::filesystem::path(build) / "pack" : std::filesystem::path();
-    if (!build || !std::filesystem::exists(root / "assets/all_demo.tvm")) GTEST_SKIP() << "no pack";
+    ASSERT_TRUE(pack_test::packIsBuilt());
     rt::ClassSpace pack;  // the newest class space is the current one
     std::string error;
-    ASSERT_TRUE(pack.loadFile(root.string(), "assets/all_demo.tvm", &error)) << error;
+    ASSERT_TRUE(pack.loadFile(pack_test::packRoot(), "assets/all_demo.tvm", &error)) << error;
 
     makeBar();
     layOut(GameStates::MENU);

@@ -13,12 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/control/AccController.h"
-#include "game/control/FrameController.h"
-#include "game/control/FrameTicker.h"
 #include "game/control/ScreenController.h"
-#include "game/control/sound/LectorController.h"
-#include "game/control/sound/SoundController.h"
 #include "game/events/GameDispatcher.h"
 #include "game/model/AppContext.h"
 #include "game/model/EmbeddedConfig.h"
@@ -26,10 +21,11 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
-#include "game/pack_root.h"
 #include "game/scenes/Catalogue.h"
+#include "game/shell/controllers.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/view/ExternalClip.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/buttons/TwoFrameButton.h"
 #include "game/view/components/Cutscene.h"
@@ -38,7 +34,6 @@
 #include "game/view/components/NavigationContainer.h"
 #include "game/view/components/ScreenIndex.h"
 #include "game/view/components/Star.h"
-#include "game/view/screens/ScreenClasses.h"
 #include "game/view/screens/credits/CreditsCore.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
@@ -51,6 +46,7 @@
 #include "runtime/services/platform.h"
 #include "runtime/services/storage.h"
 #include "runtime/tween/motion.h"
+#include "support/pack.h"
 
 namespace {
 
@@ -58,7 +54,7 @@ namespace fs = std::filesystem;
 using tovina::ConfigVO;
 using tovina::LanguageModel;
 
-std::string packRoot() { return pack_test::generatedPackRoot(); }
+using pack_test::packRoot;
 
 std::string movieFile(const std::string& stem) { return stem + "." + rt::kMovieExtension; }
 
@@ -102,7 +98,7 @@ class PackTest : public ::testing::Test {
   protected:
     void SetUp() override {
         root = packRoot();
-        if (root.empty()) GTEST_SKIP() << "the generated pack is not there";
+        ASSERT_TRUE(pack_test::packIsBuilt());
         platform.storage = rt::makeMemoryStorage();
         rt::DeviceOptions device;
         device.facts = *rt::deviceFactsFor("android");
@@ -244,9 +240,7 @@ class PackTest : public ::testing::Test {
     // space, with the record's extra assets) and hands it over once it is ready.
     void forEachBuiltScreen(const std::function<void(int slot, tovina::ScreenController&)>& check) {
         using namespace tovina;
-        ScreenClasses::registerAll();
-        ScreenCore::registerClasses();
-        ExternalClip::registerClasses();
+        ProgramClasses::registerAll();
         ScreenSize::update();
         GameModel& model = GameModel::getInstance();
         GameDispatcher& bus = GameDispatcher::getInstance();
@@ -255,12 +249,7 @@ class PackTest : public ::testing::Test {
         for (auto& [slot, name] : kScreenClasses) list[std::size_t(slot)] = GameModel::classByName(name);
         model.setScreensList(list);
         rt::Stage& stage = runtime.stage();
-        FrameTicker::getInstance().setStage(stage);
-        FrameController::getInstance().init(stage);
-        model.soundController = std::make_shared<SoundController>(bus, model);
-        model.lectorController = std::make_shared<LectorController>(bus, model);
-        model.accController = std::make_shared<AccController>();
-        model.accController->init(stage);
+        shell_test::wireControllers(model, bus, stage);
         {
             auto layer = rt::make<rt::Sprite>(), bar = rt::make<rt::Sprite>();
             stage.addChild(layer);
@@ -753,9 +742,7 @@ TEST_F(PackTest, TheIndexPicturesServeBothLanguagesAndDifferOnlyInTheOpenBonusTi
 
     // One picture serves both languages: each tile's label starts with its screen's number, and
     // what it says in words it says in both languages (a line in each).
-    const char* source = std::getenv("TOVINA_SOURCE_DIR");
-    ASSERT_TRUE(source);
-    std::ifstream in(std::string(source) + "/assets/pack/pack.json");
+    std::ifstream in(pack_test::sourceRoot() + "/assets/pack/pack.json");
     const nlohmann::json pack = nlohmann::json::parse(in);
     std::map<std::string, nlohmann::json> grids;
     for (const nlohmann::json& g : pack.at("grids")) {
@@ -923,9 +910,7 @@ TEST_F(PackTest, EveryCatalogueClassStandsOnItsScreenWithATimelineItsScriptsFit)
     }
 
     // Every class the screens place has a row or a program class.
-    tovina::ScreenClasses::registerAll();
-    tovina::ScreenCore::registerClasses();
-    tovina::ExternalClip::registerClasses();
+    tovina::ProgramClasses::registerAll();
     std::map<int, std::string> roots = kScreenClasses;
     roots[-1] = kFrogsClass;
     for (auto& [slot, name] : roots)

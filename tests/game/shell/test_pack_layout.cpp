@@ -35,6 +35,8 @@
 #include "runtime/render/image.h"
 #include "runtime/render/renderer.h"
 #include "runtime/render/window.h"
+#include "support/pack.h"
+#include "support/param_name.h"
 
 namespace shell_test {
 namespace {
@@ -349,13 +351,18 @@ struct Case {
     int width, height;     // the screen
     int windowW, windowH;  // the window that shows it, 0 for none
     const char* language;
+    friend void PrintTo(const Case& c, std::ostream* os) {
+        *os << c.width << "x" << c.height;
+        if (c.windowW) *os << " in " << c.windowW << "x" << c.windowH;
+        *os << " " << c.language;
+    }
 };
 
 class PackLayout : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PackLayout, EverythingAChildSeesStandsClearAndShowsWhole) {
-    const std::string pack = generatedPack();
-    if (pack.empty()) GTEST_SKIP() << "the generated pack is not built";
+    const std::string pack = pack_test::packRoot();
+    ASSERT_TRUE(pack_test::packIsBuilt());
     const Case& c = GetParam();
     WorldOptions options = onPack(pack);
     options.width = c.width;
@@ -496,14 +503,7 @@ TEST_P(PackLayout, EverythingAChildSeesStandsClearAndShowsWhole) {
 INSTANTIATE_TEST_SUITE_P(Sizes, PackLayout,
                          ::testing::Values(Case{1024, 768, 0, 0, "pl"}, Case{1024, 768, 0, 0, "en"},
                                            Case{1366, 768, 0, 0, "pl"}, Case{1024, 768, 640, 800, "en"}),
-                         [](const ::testing::TestParamInfo<Case>& c) {
-                             std::string name =
-                                 std::to_string(c.param.width) + "x" + std::to_string(c.param.height);
-                             if (c.param.windowW)
-                                 name += "_in_" + std::to_string(c.param.windowW) + "x" +
-                                         std::to_string(c.param.windowH);
-                             return name + "_" + c.param.language;
-                         });
+                         test_support::ReadableName());
 
 }  // namespace
 }  // namespace shell_test

@@ -10,6 +10,7 @@
 #include "game/params/DeviceTypeParams.h"
 #include "game/params/GameStates.h"
 #include "root_fixture.h"
+#include "support/param_name.h"
 
 namespace shell_test {
 namespace {
@@ -41,6 +42,7 @@ struct PromptTexts {
     const char* title;
     const char* message;
     std::vector<std::string> actions;
+    friend void PrintTo(const PromptTexts& c, std::ostream* os) { *os << c.lang; }
 };
 
 class RatePrompt : public ::testing::TestWithParam<PromptTexts> {};
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Jeśli podoba Ci się",
                                   "Tovina i Wirblan \nwersja skrócona, \nproszę oceń ją na 5 gwiazdek :)",
                                   {"Nie pytaj więcej", "Ocenię teraz", "Ocenię później"}}),
-    [](const auto& param) { return std::string(param.param.lang); });
+    test_support::ReadableName());
 
 TEST(RatePromptFlow, LanguageChangeGivesTheNextPromptNewTexts) {
     World w(inLanguage("en"));
@@ -91,6 +93,7 @@ struct Answer {
     int index;  // -1: cancelled
     std::optional<std::string> stored;
     bool asksAgain;
+    friend void PrintTo(const Answer& c, std::ostream* os) { *os << c.name; }
 };
 
 class RateAnswers : public ::testing::TestWithParam<Answer> {};
@@ -117,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RateAnswers,
                          ::testing::Values(Answer{"never", 0, "1", false}, Answer{"now", 1, "1", false},
                                            Answer{"later", 2, std::nullopt, true},
                                            Answer{"cancel", -1, "1", false}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         test_support::ReadableName());
 
 // Cancelling the device controller's sheets also stores the never-rate choice.
 TEST(DialogRouting, CancellingAnySheetStoresTheNeverRateChoice) {
@@ -155,6 +158,7 @@ struct Stored {
     const char* name;
     std::optional<rt::StoredValue> value;
     bool neverRate;
+    friend void PrintTo(const Stored& c, std::ostream* os) { *os << c.name; }
 };
 
 class StoredFlag : public ::testing::TestWithParam<Stored> {};
@@ -179,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Values, StoredFlag,
                                            Stored{"zero", rt::StoredValue(std::string("0")), false},
                                            Stored{"other_text", rt::StoredValue(std::string("yes")), false},
                                            Stored{"a_number", rt::StoredValue(std::int64_t(1)), false}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         test_support::ReadableName());
 
 // ---- Orientation -----------------------------------------------------------------------------
 
@@ -270,6 +274,7 @@ struct MuteCase {
     const char* name;
     bool music, lector, sounds;
     std::vector<std::string> down, up;
+    friend void PrintTo(const MuteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Mutes : public ::testing::TestWithParam<MuteCase> {};
@@ -307,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"GSE.muteGroup music", "GSE.muteGroup default", "GSE.muteGroup characters"},
                                {"GSE.unmuteGroup music", "GSE.unmuteGroup default"}},
                       MuteCase{"all_off", false, false, false, {"GSE.muteGroup characters"}, {}}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test_support::ReadableName());
 
 TEST(Deactivation, NoticesBeforeTheIntroEndsOnlyCountAsTheFirstActivation) {
     World w;

@@ -20,8 +20,8 @@ std::int64_t storedTotal(const World& w) {
 class RandomInput : public ::testing::TestWithParam<std::uint64_t> {};
 
 TEST_P(RandomInput, NoCrashAndStarProgressNeverLost) {
-    const std::string pack = generatedPack();
-    if (pack.empty()) GTEST_SKIP() << "the generated pack is not built";
+    const std::string pack = pack_test::packRoot();
+    ASSERT_TRUE(pack_test::packIsBuilt());
     World w(onPack(pack));
     // TOVINA_RANDOM_SEED replaces the seed (to explore), TOVINA_RANDOM_MS the length.
     const char* seedText = std::getenv("TOVINA_RANDOM_SEED");
@@ -109,7 +109,8 @@ TEST_P(RandomInput, NoCrashAndStarProgressNeverLost) {
     EXPECT_TRUE(w.root->supported());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, ::testing::Values(1u, 2u, 3u),
+                         [](const auto& param) { return "seed_" + std::to_string(param.param); });
 
 }  // namespace
 }  // namespace shell_test

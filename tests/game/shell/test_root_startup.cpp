@@ -11,6 +11,7 @@
 #include "root_fixture.h"
 #include "runtime/core/movie_clip.h"
 #include "runtime/tween/ease.h"
+#include "support/param_name.h"
 
 namespace shell_test {
 namespace {
@@ -23,6 +24,7 @@ struct WaitCase {
     const char* name;
     std::vector<std::pair<double, const char*>> notices;  // (ms, "activate" | "resize")
     double expectedStart;
+    friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StartWait : public ::testing::TestWithParam<WaitCase> {};
@@ -61,12 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"later notices change nothing",
                  {{100, "activate"}, {300, "resize"}, {500, "resize"}, {700, "activate"}, {1500, "resize"}},
                  300}),
-    [](const auto& param) {
-        std::string n = param.param.name;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    test_support::ReadableName());
 
 TEST(Startup, ConstructionSetsTheStageAndTracesTheVersion) {
     World w;
@@ -251,6 +248,7 @@ struct SizeCase {
     int designW;              // the show-all design width (height 768)
     double rootX;             // the root's x
     double windowX, windowW;  // the frame's cut-out
+    friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.w << "x" << c.h; }
 };
 
 class ConfigSize : public ::testing::TestWithParam<SizeCase> {};
@@ -299,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, ConfigSize,
                              // 3:2 (not wide): design width 1152, visible 1024 from 0.
                              SizeCase{960, 640, 960, 640, 1152, 0, -107, 1238},
                              // Twice 4:3.
-                             SizeCase{2048, 1536, 2048, 1536, 1024, 0, -107, 1238}));
+                             SizeCase{2048, 1536, 2048, 1536, 1024, 0, -107, 1238}),
+                         test_support::ReadableName());
 
 }  // namespace
 }  // namespace shell_test

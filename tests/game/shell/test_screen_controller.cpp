@@ -31,9 +31,10 @@
 #include "game/model/StarsParam.h"
 #include "game/params/ScreenState.h"
 #include "game/params/UpdateParams.h"
+#include "game/shell/controllers.h"
 #include "game/view/ExternalClip.h"
-#include "game/view/KitClasses.h"
 #include "game/view/PerspectiveObject.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/ScreenCore.h"
 #include "game/view/components/LectorClipCore.h"
 #include "game/view/components/NavigationStarsBar.h"
@@ -144,9 +145,8 @@ std::string screensXml() {
 class ScreenControllerTest : public kit_test::KitTest {
   protected:
     ScreenControllerTest() : model(GameModel::getInstance()), bus(GameDispatcher::getInstance()) {
-        KitClasses::registerAll();
-        if (!rt::ClassSpace::isProgramClass(HookScreen::CLASS_NAME))
-            rt::ClassSpace::registerProgramClass<HookScreen>(HookScreen::CLASS_NAME);
+        ProgramClasses::registerAll();
+        ProgramClasses::add<HookScreen>(HookScreen::CLASS_NAME);
         std::string error;
         auto movie = rt::parseMovie(kMovie, "screens.tvm", &error);
         EXPECT_TRUE(movie) << error;
@@ -167,12 +167,7 @@ class ScreenControllerTest : public kit_test::KitTest {
             if (classes[i]) list[std::size_t(i)] = GameModel::classByName(classes[i]);
         model.setScreensList(list);
 
-        FrameTicker::getInstance().setStage(stage());
-        FrameController::getInstance().init(stage());
-        model.soundController = std::make_shared<SoundController>(bus, model);
-        model.lectorController = std::make_shared<LectorController>(bus, model);
-        model.accController = std::make_shared<AccController>();
-        model.accController->init(stage());
+        shell_test::wireControllers(model, bus, stage());
 
         stage().addChild(layer);
         stage().addChild(barLayer);

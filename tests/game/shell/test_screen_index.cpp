@@ -26,7 +26,7 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
-#include "game/view/KitClasses.h"
+#include "game/view/ProgramClasses.h"
 #include "game/view/buttons/CoreTapButton.h"
 #include "game/view/buttons/TwoFrameButton.h"
 #include "game/view/components/NavigationBottomLeft.h"
@@ -36,6 +36,7 @@
 #include "runtime/movie/movie_format.h"
 #include "runtime/render/image.h"
 #include "runtime/services/helpers.h"
+#include "support/pack.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ class RecordingDevice : public IDeviceTypeController {
 class ScreenIndexTest : public kit_test::KitTest {
   protected:
     ScreenIndexTest() : model(GameModel::getInstance()), bus(GameDispatcher::getInstance()) {
-        KitClasses::registerAll();
+        ProgramClasses::registerAll();
         std::string error;
         auto movie = rt::parseMovie(kMovie, "index.tvm", &error);
         EXPECT_TRUE(movie) << error;
@@ -658,13 +659,10 @@ TEST_F(ScreenIndexTest, DisposeCancelsWhatIsPending) {
 // The stand-in artwork of the pack, placed as the index places it: no two buttons overlap, and a
 // tap on the centre of each reaches that button.
 TEST_F(ScreenIndexTest, ThePacksButtonsLieApartSoEachTapReachesItsOwnButton) {
-    const char* build = std::getenv("TOVINA_BUILD_DIR");
-    const std::filesystem::path root =
-        build ? std::filesystem::path(build) / "pack" : std::filesystem::path();
-    if (!build || !std::filesystem::exists(root / "assets/all_demo.tvm")) GTEST_SKIP() << "no pack";
+    ASSERT_TRUE(pack_test::packIsBuilt());
     rt::ClassSpace pack;  // the newest class space is the current one
     std::string error;
-    ASSERT_TRUE(pack.loadFile(root.string(), "assets/all_demo.tvm", &error)) << error;
+    ASSERT_TRUE(pack.loadFile(pack_test::packRoot(), "assets/all_demo.tvm", &error)) << error;
 
     LanguageModel::getInstance().language = LanguageModel::LANGUAGE_PL;
     model.config->useMusic = model.config->useLector = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/core/runtime.h"
 #include "runtime/movie/class_space.h"
@@ -79,6 +80,13 @@ const char* kLibrary = R"(<movie>
   <symbol name="Scene" kind="sprite">
     <action frame="1" do="childrenInputOff inputOff"/>
     <place symbol="Box" name="area" x="1" y="2" alpha="0.5" visible="false"/>
+    <place symbol="Box" name="masker" mask="true"/>
+    <place symbol="Caption" name="caption" scaleX="2" rotation="45"/>
+    <place symbol="Missing" name="gap"/>
+  </symbol>
+  <symbol name="SceneClip" kind="clip" frames="3">
+    <action frame="1" do="childrenInputOff inputOff"/>
+    <place symbol="Box" name="area" x="1" y="2" alpha="0.5" visible="false" to="3"><key frame="3" x="9"/></place>
     <place symbol="Box" name="masker" mask="true"/>
     <place symbol="Caption" name="caption" scaleX="2" rotation="45"/>
     <place symbol="Missing" name="gap"/>
@@ -205,6 +213,29 @@ TEST_F(ClassSpaceTest, DataOnlySpriteBuildsItsChildrenHitAreaMaskAndInputFlags) 
     EXPECT_NEAR(caption->rotation(), 45, 1e-9);
     EXPECT_FALSE(scene->mouseEnabled());
     EXPECT_FALSE(scene->mouseChildren());
+}
+
+// A sprite's only frame and a clip's first frame are built by the same rules.
+TEST_F(ClassSpaceTest, SpriteAndClipOfTheSamePlacementsStandAlikeOnFrameOne) {
+    auto scene = space.instantiateAs<rt::Sprite>("Scene", "scene");
+    auto clip = space.instantiateAs<MovieClip>("SceneClip", "clip");
+    ASSERT_TRUE(scene && clip);
+    ASSERT_EQ(clip->numChildren(), scene->numChildren());
+    for (int i = 0; i < scene->numChildren(); ++i) {
+        const DisplayObject& a = *scene->children()[std::size_t(i)];
+        const DisplayObject& b = *clip->children()[std::size_t(i)];
+        SCOPED_TRACE(a.name());
+        EXPECT_EQ(b.name(), a.name());
+        EXPECT_EQ(b.kind(), a.kind());
+        EXPECT_EQ(std::vector<double>({b.x(), b.y(), b.alpha(), b.scaleX(), b.scaleY(), b.rotation()}),
+                  std::vector<double>({a.x(), a.y(), a.alpha(), a.scaleX(), a.scaleY(), a.rotation()}));
+        EXPECT_EQ(b.visible(), a.visible());
+    }
+    ASSERT_TRUE(clip->hitArea() && clip->mask());
+    EXPECT_EQ(clip->hitArea()->name(), "area");
+    EXPECT_EQ(clip->mask()->name(), "masker");
+    EXPECT_EQ(clip->mouseEnabled(), scene->mouseEnabled());
+    EXPECT_EQ(clip->mouseChildren(), scene->mouseChildren());
 }
 
 TEST_F(ClassSpaceTest, ShapesBitmapsAndTextComeFromTheData) {

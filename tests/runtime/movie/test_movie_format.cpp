@@ -6,6 +6,7 @@
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/movie_format.h"
 #include "runtime/movie/movie_test_util.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -188,6 +189,7 @@ struct BadCase {
     const char* body;  // inside <movie>, starting on line 2
     int line;
     const char* message;
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
 };
 
 // The file is "<movie>\n" + body + "\n</movie>", so the body's first line is line 2.
@@ -300,12 +302,7 @@ TEST_P(MalformedMovie, NamesFileAndLineAndLoadsNothing) {
     EXPECT_FALSE(space.hasClass("Good"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MalformedMovie, ::testing::ValuesIn(kBad), [](const auto& param) {
-    std::string n;
-    for (char ch : std::string(param.param.what))
-        n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Table, MalformedMovie, ::testing::ValuesIn(kBad), test_support::ReadableName());
 
 TEST(MovieFormat, RefusesDocumentTypeDeclarations) {
     const char* file =

@@ -8,17 +8,14 @@
 #include "runtime/movie/loading.h"
 #include "runtime/movie/movie_test_util.h"
 #include "runtime/services/audio.h"
+#include "support/pack.h"
 
 namespace {
 
-#ifdef TOVINA_PACK_DIR
-const std::string kPack = TOVINA_PACK_DIR;
-#else
-const std::string kPack;
-#endif
+const std::string kPack = pack_test::packRoot();
 
 TEST(Pack, DemoMovieImageAndSoundsLoad) {
-    if (kPack.empty()) GTEST_SKIP() << "built without the asset pack";
+    ASSERT_TRUE(pack_test::packIsBuilt());
     rt::Runtime runtime(1024, 768);
     rt::ClassSpace space;
     movietest::TraceLog log;

@@ -103,7 +103,7 @@ TEST_F(ImageTest, JpegDecodes) {
     const std::string path = (dir / "photo.jpg").string();
     const int saved = IMG_SaveJPG(s, path.c_str(), 95);
     SDL_FreeSurface(s);
-    if (saved != 0) GTEST_SKIP() << "no JPEG encoder: " << IMG_GetError();
+    ASSERT_EQ(saved, 0) << "no JPEG encoder: " << IMG_GetError();
 
     std::string error;
     auto img = loadImageFile(path, &error);

@@ -35,9 +35,7 @@ Ink inkOf(const BitmapData& b, std::uint32_t background = kWhite) {
 }
 
 struct TextTest : ::testing::Test {
-    void SetUp() override {
-        if (findDefaultFont().empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
-    }
+    void SetUp() override { ASSERT_FALSE(findDefaultFont().empty()) << "DejaVu Sans is not installed"; }
     BitmapData target{240, 100, true, kWhite};
     std::shared_ptr<Sprite> root = std::make_shared<Sprite>();
     Renderer renderer;

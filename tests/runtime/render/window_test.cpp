@@ -52,7 +52,7 @@ struct WindowTest : ::testing::Test {
         ::setenv("SDL_VIDEODRIVER", "dummy", 0);
         std::string error;
         w = WindowPresenter::create("tovina test", 64, 48, &error);
-        if (!w) GTEST_SKIP() << "no video: " << error;
+        ASSERT_TRUE(w) << "no video: " << error;
     }
     // A pixel of what the window shows, as 0xRRGGBB.
     std::uint32_t shown(int x, int y) {
@@ -97,7 +97,7 @@ TEST(WindowPresenter, NeverOpensLargerThanTheDisplay) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     std::string error;
     auto w = WindowPresenter::create("tovina test", 8000, 6000, &error);
-    if (!w) GTEST_SKIP() << "no video: " << error;
+    ASSERT_TRUE(w) << "no video: " << error;
     SDL_Rect usable;
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
     int ww = 0, wh = 0;

@@ -8,12 +8,14 @@
 #include "mp3.h"
 #include "runtime/services/audio.h"
 #include "runtime/services/sound_length.h"
+#include "support/param_name.h"
 
 using namespace svc_test;
 
 namespace {
 
 enum class Backend { Recording, Mixer };
+void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::Recording ? "Recording" : "Mixer"); }
 
 class AudioTest : public ServicesTest {
   protected:
@@ -194,9 +196,7 @@ TEST_P(BothBackends, ASoundDroppedBeforeItsLoadIsForgotten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, BothBackends, ::testing::Values(Backend::Recording, Backend::Mixer),
-                         [](const auto& param) {
-                             return param.param == Backend::Recording ? "Recording" : "Mixer";
-                         });
+                         test_support::ReadableName());
 
 // The recording backend ends channels on the runtime clock.
 TEST_F(AudioTest, CompletionAfterTheRealLength) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/tween/ease.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ struct EaseCase {
     Ease ease;
     const char* name;
     double at25, at50, at75;
+    friend void PrintTo(const EaseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EaseValues : public testing::TestWithParam<EaseCase> {};
@@ -44,6 +46,6 @@ INSTANTIATE_TEST_SUITE_P(Curves, EaseValues,
                                          EaseCase{Ease::SineOut, "sineOut", s25, std::sqrt(0.5), c25},
                                          EaseCase{Ease::SineInOut, "sineInOut", 0.5 * (1 - std::sqrt(0.5)),
                                                   0.5, 0.5 * (1 + std::sqrt(0.5))}),
-                         [](const testing::TestParamInfo<EaseCase>& i) { return std::string(i.param.name); });
+                         test_support::ReadableName());
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/tween/motion.h"
 #include "runtime/tween/motion_player.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ struct Malformed {
     const char* name;
     std::string text;
     const char* errorPart;
+    friend void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
 };
 
 class MotionMalformed : public testing::TestWithParam<Malformed> {};
@@ -160,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
             "<!DOCTYPE motion [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><motion>" +
                 motionEl("duration=\"1\"", "<source><Source symbolName=\"&b;\"/></source>") + "</motion>",
             "document type"}),
-    [](const testing::TestParamInfo<Malformed>& i) { return std::string(i.param.name); });
+    test_support::ReadableName());
 
 TEST(MotionFrames, InterpolateEachPropertyBetweenTheKeyframesThatCarryIt) {
     const std::string doc =

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/xml/xml.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ struct BadDocument {
     ParseError::Kind kind;
     long line;
     const char* message;
+    friend void PrintTo(const BadDocument& c, std::ostream* os) { *os << c.name; }
 };
 
 class XmlParseErrors : public testing::TestWithParam<BadDocument> {};
@@ -161,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0, "document type declarations are not accepted"},
         BadDocument{"externalDoctype", "<!DOCTYPE a SYSTEM \"http://example.com/a.dtd\"><a/>",
                     ParseError::Kind::DocumentType, 0, "not accepted"}),
-    [](const testing::TestParamInfo<BadDocument>& i) { return std::string(i.param.name); });
+    test_support::ReadableName());
 
 TEST(XmlParse, DescribeGivesTheLineOfASyntaxError) {
     ParseError e;

@@ -8,7 +8,7 @@
 
 namespace tovina {
 
-LectorController::LectorController(GameDispatcher&, GameModel&) { LectorClip::registerClasses(); }
+LectorController::LectorController(GameDispatcher&, GameModel&) {}
 
 std::shared_ptr<LectorClipCore>* LectorController::slot(const std::string& target) {
     if (target == SCREEN) return &_screenClip;

@@ -6,19 +6,11 @@
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameSoundEvent.h"
 #include "game/params/ExternalScreen.h"
-#include "game/view/KitClasses.h"
 #include "runtime/movie/class_space.h"
 
 namespace tovina {
 
-void ShowcaseButton::registerClass() {
-    KitClasses::registerAll();
-    if (!rt::ClassSpace::isProgramClass(PROGRAM_CLASS))
-        rt::ClassSpace::registerProgramClass<ShowcaseButton>(PROGRAM_CLASS);
-}
-
 std::shared_ptr<ShowcaseButton> ShowcaseButton::create() {
-    registerClass();
     rt::ClassSpace* space = rt::ClassSpace::current();
     return space ? space->instantiateAs<ShowcaseButton>(CLASS_NAME) : nullptr;
 }

@@ -15,8 +15,6 @@ class ShowcaseButton : public CoreTapButton {
     static constexpr const char* CLASS_NAME = "ShowcaseBTN";
     static constexpr const char* PROGRAM_CLASS = "ShowcaseButton";
 
-    // Registers the program class; later calls do nothing.
-    static void registerClass();
     // A new button made from the artwork of the current class space; nullptr when it is missing
     // or names another class.
     static std::shared_ptr<ShowcaseButton> create();

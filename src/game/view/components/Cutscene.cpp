@@ -47,7 +47,6 @@ Cutscene::Cutscene(GameDispatcher& bus) : _bus(&bus), _model(&GameModel::getInst
     accelerometerVO = std::make_shared<AccelerometerVO>();
     accelerometerVO->shiftMax = {45, 0};
     accelerometerVO->point = {0, 0};
-    TheCutsceneBlink::registerClass();
 }
 
 Cutscene::~Cutscene() = default;

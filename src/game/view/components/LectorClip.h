@@ -10,9 +10,6 @@ class LectorClip : public LectorClipCore {
 
     static constexpr const char* CLASS_NAME = "LectorClip";
     static constexpr const char* TEXT_CLASS_NAME = "LectorText";
-
-    // Registers "LectorClip" and "LectorText" in the class space (once per process).
-    static void registerClasses();
 };
 
 }  // namespace tovina

@@ -6,23 +6,28 @@
 #include "game/events/GameEvent.h"
 #include "game/events/GameSoundEvent.h"
 #include "game/model/LanguageModel.h"
-#include "game/view/KitClasses.h"
 #include "game/view/buttons/SimpleTouchButton.h"
 #include "game/view/buttons/TwoFrameButton.h"
 #include "runtime/movie/class_space.h"
 
 namespace tovina {
 
-void NavigationBottomLeft::registerClass() {
-    KitClasses::registerAll();
-    if (!rt::ClassSpace::isProgramClass("SimpleTouchButton"))
-        rt::ClassSpace::registerProgramClass<SimpleTouchButton>("SimpleTouchButton");
-    if (!rt::ClassSpace::isProgramClass(PROGRAM_CLASS))
-        rt::ClassSpace::registerProgramClass<NavigationBottomLeft>(PROGRAM_CLASS);
-}
+namespace {
+
+// The switch's buttons: each with its instance name and the language it stands for.
+struct LanguageButton {
+    std::shared_ptr<TwoFrameButton> NavigationBottomLeft::*button;
+    const char* name;
+    const std::shared_ptr<const LanguageVO>& language;
+};
+const LanguageButton kLanguageButtons[] = {
+    {&NavigationBottomLeft::pl_btn, "pl_btn", LanguageModel::LANGUAGE_PL},
+    {&NavigationBottomLeft::en_btn, "en_btn", LanguageModel::LANGUAGE_EN},
+};
+
+}  // namespace
 
 std::shared_ptr<NavigationBottomLeft> NavigationBottomLeft::create() {
-    registerClass();
     rt::ClassSpace* space = rt::ClassSpace::current();
     return space ? space->instantiateAs<NavigationBottomLeft>(CLASS_NAME) : nullptr;
 }
@@ -31,32 +36,32 @@ NavigationBottomLeft::NavigationBottomLeft() { bindChildren(); }
 
 void NavigationBottomLeft::bindChildren() {
     options_btn = child<SimpleTouchButton>("options_btn");
-    auto wire = [this](const std::shared_ptr<TwoFrameButton>& button, bool polish) {
+    auto wire = [this](const std::shared_ptr<TwoFrameButton>& button, const Language& language) {
         if (!button) return;
-        button->onTapFunction = [this, life = lifeToken(), polish](CoreTapButton&) {
-            if (!life.expired()) languageHandler(polish);
+        button->onTapFunction = [this, life = lifeToken(), language](CoreTapButton&) {
+            if (!life.expired()) languageHandler(language);
         };
     };
-    if (!pl_btn && (pl_btn = child<TwoFrameButton>("pl_btn"))) wire(pl_btn, true);
-    if (!en_btn && (en_btn = child<TwoFrameButton>("en_btn"))) wire(en_btn, false);
+    for (const LanguageButton& b : kLanguageButtons) {
+        auto& button = this->*b.button;
+        if (!button && (button = child<TwoFrameButton>(b.name))) wire(button, b.language);
+    }
 }
 
 void NavigationBottomLeft::init() {
     bindChildren();
-    const bool polish = LanguageModel::getInstance().isPolish();
-    if (pl_btn) {
-        pl_btn->setEnabled(!polish);
-        pl_btn->showState(polish ? 2 : 1);
-    }
-    if (en_btn) {
-        en_btn->setEnabled(polish);
-        en_btn->showState(polish ? 1 : 2);
+    const Language& inForce =
+        LanguageModel::getInstance().isPolish() ? LanguageModel::LANGUAGE_PL : LanguageModel::LANGUAGE_EN;
+    for (const LanguageButton& b : kLanguageButtons) {
+        const auto& button = this->*b.button;
+        if (!button) continue;
+        button->setEnabled(b.language != inForce);
+        button->showState(b.language == inForce ? IN_FORCE_FRAME : OTHER_FRAME);
     }
 }
 
-void NavigationBottomLeft::languageHandler(bool polish) {
+void NavigationBottomLeft::languageHandler(const Language& language) {
     auto& languages = LanguageModel::getInstance();
-    const auto& language = polish ? LanguageModel::LANGUAGE_PL : LanguageModel::LANGUAGE_EN;
     if (languages.language == language) return;
     languages.language = language;
     init();

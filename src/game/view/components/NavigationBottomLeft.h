@@ -13,6 +13,7 @@
 namespace tovina {
 
 class GameDispatcher;
+class LanguageVO;
 class SimpleTouchButton;
 class TwoFrameButton;
 
@@ -21,9 +22,10 @@ class NavigationBottomLeft : public rt::MovieClip {
     // The library artwork and the program class its symbol names.
     static constexpr const char* CLASS_NAME = "NavigationBottom";
     static constexpr const char* PROGRAM_CLASS = "NavigationBottomLeft";
+    // The frame of a language button for the language in force, and for the other one.
+    static constexpr int IN_FORCE_FRAME = 2;
+    static constexpr int OTHER_FRAME = 1;
 
-    // Registers the program class (and the kit classes its artwork uses); later calls do nothing.
-    static void registerClass();
     // A new switch made from the artwork of the current class space; nullptr when the artwork is
     // missing or names another class.
     static std::shared_ptr<NavigationBottomLeft> create();
@@ -58,7 +60,8 @@ class NavigationBottomLeft : public rt::MovieClip {
 
   private:
     void bindChildren();
-    void languageHandler(bool polish);
+    using Language = std::shared_ptr<const LanguageVO>;
+    void languageHandler(const Language& language);
 
     GameDispatcher* _dispatcher = nullptr;
     bool _show = true;

@@ -5,7 +5,6 @@
 
 #include "game/com/quellit/utils/ArrayUtils.h"
 #include "game/utils/RandomSource.h"
-#include "game/view/KitClasses.h"
 #include "game/view/buttons/CoreTapButton.h"
 #include "runtime/core/trace.h"
 #include "runtime/movie/class_space.h"
@@ -20,14 +19,7 @@ int draw(double times, double plus) {
 }
 }  // namespace
 
-void ParentalPopupCore::registerClass() {
-    KitClasses::registerAll();
-    if (!rt::ClassSpace::isProgramClass(PROGRAM_CLASS))
-        rt::ClassSpace::registerProgramClass<ParentalPopupCore>(PROGRAM_CLASS);
-}
-
 std::shared_ptr<ParentalPopupCore> ParentalPopupCore::create() {
-    registerClass();
     rt::ClassSpace* space = rt::ClassSpace::current();
     return space ? space->instantiateAs<ParentalPopupCore>(CLASS_NAME) : nullptr;
 }

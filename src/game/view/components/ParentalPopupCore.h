@@ -26,8 +26,6 @@ class ParentalPopupCore : public rt::MovieClip, public IDisposable {
     static constexpr const char* PROGRAM_CLASS = "ParentalPopupCore";
     static constexpr int ANSWERS = 6;
 
-    // Registers the program class (and the kit classes its artwork uses); later calls do nothing.
-    static void registerClass();
     // A new gate made from the artwork of the current class space; nullptr when the artwork is
     // missing or names another class.
     static std::shared_ptr<ParentalPopupCore> create();

@@ -8,11 +8,6 @@ TheCutsceneBlink::TheCutsceneBlink() {
     addFrameScript(REMOVE_FRAME, [this] { remove(); });
 }
 
-void TheCutsceneBlink::registerClass() {
-    if (!rt::ClassSpace::isProgramClass(CLASS_NAME))
-        rt::ClassSpace::registerProgramClass<TheCutsceneBlink>(CLASS_NAME);
-}
-
 std::shared_ptr<TheCutsceneBlink> TheCutsceneBlink::fromLibrary() {
     auto* space = rt::ClassSpace::current();
     if (!space || !space->symbol(CLASS_NAME)) return nullptr;

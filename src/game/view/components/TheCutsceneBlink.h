@@ -13,8 +13,6 @@ class TheCutsceneBlink : public CutsceneBlink {
 
     TheCutsceneBlink();
 
-    // Registers the class in the class space (once per process; safe to call again).
-    static void registerClass();
     // An instance of the library symbol from the current class space, or nullptr when it has none.
     static std::shared_ptr<TheCutsceneBlink> fromLibrary();
 };

@@ -43,11 +43,6 @@ CreditsCore::CreditsCore() = default;
 
 CreditsCore::~CreditsCore() = default;
 
-void CreditsCore::registerClasses() {
-    for (const char* name : {CLASS_NAME, SYMBOL_NAME})
-        if (!rt::ClassSpace::isProgramClass(name)) rt::ClassSpace::registerProgramClass<CreditsCore>(name);
-}
-
 std::shared_ptr<CoreTapButton> CreditsCore::button(const char* name) const {
     return child<CoreTapButton>(name);
 }

@@ -69,9 +69,6 @@ class CreditsCore : public ScreenCore, public IFrameUpdatable {
     const std::shared_ptr<rt::Shape>& textMask() const { return _mask; }
     bool scrolling() const { return static_cast<bool>(_ticker); }
 
-    // Registers "CreditsCore", and "Credits" for a pack without the symbol (once per process).
-    static void registerClasses();
-
   private:
     void imagesLoaded();
     void loadText();

@@ -16,12 +16,6 @@ ShowcaseCore::ShowcaseCore()
         if (b) b->onTapFunction = [this](CoreTapButton& pressed) { buttonTapped(pressed); };
 }
 
-void ShowcaseCore::registerClasses() {
-    for (const char* name : {CLASS_NAME, SYMBOL_NAME})
-        if (!rt::ClassSpace::isProgramClass(name)) rt::ClassSpace::registerProgramClass<ShowcaseCore>(name);
-    Catalogue::addBase<MultilanguageClip>("MultilanguageClip");
-}
-
 void ShowcaseCore::buttonTapped(CoreTapButton& pressed) {
     const auto& settings = GameParams::classState();
     std::string id;

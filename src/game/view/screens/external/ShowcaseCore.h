@@ -25,10 +25,6 @@ class ShowcaseCore : public ScreenCore {
     // Disposes both buttons, then the base.
     void dispose() override;
 
-    // Registers "ShowcaseCore", and "Showcase" for a pack without the symbol, with the
-    // catalogue kind of the showcase's title clips (once per process).
-    static void registerClasses();
-
   private:
     void buttonTapped(CoreTapButton& pressed);
 

@@ -18,9 +18,4 @@ CreditsButton_00::CreditsButton_00() {
     };
 }
 
-void CreditsButton_00::registerClass() {
-    if (!rt::ClassSpace::isProgramClass(CLASS_NAME))
-        rt::ClassSpace::registerProgramClass<CreditsButton_00>(CLASS_NAME);
-}
-
 }  // namespace tovina

@@ -10,9 +10,6 @@ class CreditsButton_00 : public CoreTapButton {
     static constexpr const char* CLASS_NAME = "CreditsButton_00";
 
     CreditsButton_00();
-
-    // Registers the class under CLASS_NAME (once).
-    static void registerClass();
 };
 
 }  // namespace tovina

@@ -11,11 +11,6 @@ StartButton::StartButton() {
     sound("", "00_start");
 }
 
-void StartButton::registerClass() {
-    if (!rt::ClassSpace::isProgramClass(CLASS_NAME))
-        rt::ClassSpace::registerProgramClass<StartButton>(CLASS_NAME);
-}
-
 void StartButton::onAddedToStage(rt::Event& e) {
     _active = true;
     SimpleTouchButton::onAddedToStage(e);

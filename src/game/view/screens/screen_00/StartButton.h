@@ -11,9 +11,6 @@ class StartButton : public SimpleTouchButton {
 
     StartButton();
 
-    // Registers the class under CLASS_NAME (once).
-    static void registerClass();
-
   protected:
     void onAddedToStage(rt::Event& e) override;
     void onTap(rt::Event& e) override;

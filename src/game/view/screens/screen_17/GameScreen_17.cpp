@@ -1,5 +1,7 @@
 #include "game/view/screens/screen_17/GameScreen_17.h"
 
+#include <iterator>
+
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameEvent.h"
 #include "game/model/ScreenSize.h"
@@ -19,17 +21,14 @@ namespace tovina {
 
 namespace {
 
+// The characters' flights out of the picture, to y after a delay (s); the bear follows the last.
 struct Flight {
     const char* name;
     double y;
     double delay;
 };
 constexpr Flight kFlights[] = {{"anim_1", -400, 0}, {"anim_2", -650, 0.5}, {"anim_3", -640, 1}};
-
-template <class T>
-void registerClass(const char* name) {
-    if (!rt::ClassSpace::isProgramClass(name)) rt::ClassSpace::registerProgramClass<T>(name);
-}
+constexpr const Flight& kLastFlight = kFlights[std::size(kFlights) - 1];
 
 }  // namespace
 
@@ -43,13 +42,6 @@ GameScreen_17::GameScreen_17() {
 }
 
 GameScreen_17::~GameScreen_17() = default;
-
-void GameScreen_17::registerClasses() {
-    registerClass<GameScreen_17>(CLASS_NAME);
-    registerClass<PostepClip_17>(PostepClip_17::CLASS_NAME);
-    registerClass<CrackFull_17>(CrackFull_17::CLASS_NAME);
-    Catalogue::addBase<Crack_17>("Crack_17", {"remove"});
-}
 
 void GameScreen_17::start() {
     if (_postep) _postep->onFinish = [this] { finished(); };
@@ -72,7 +64,7 @@ void GameScreen_17::onPress(rt::Event& e) {
     if (!parent || !press || _over) return;
     const rt::Point local = parent->globalToLocal({press->stageX, press->stageY});
     const int x = static_cast<int>(local.x), y = static_cast<int>(local.y);
-    if (_state == 0) {
+    if (_state == CRACKING) {
         addNewCrack(x, y);
     } else if (_bigCrack && _bigCrack->clicked(x, y, e)) {
         playSound(PIECE_SOUND);
@@ -82,7 +74,7 @@ void GameScreen_17::onPress(rt::Event& e) {
 void GameScreen_17::addNewCrack(int x, int y) {
     if (_postep) {
         _postep->init();
-        _postep->setStep(9);
+        _postep->setStep(PRESS_STEP);
     }
     bool grown = false;
     for (const auto& crack : _cracks)
@@ -147,7 +139,7 @@ void GameScreen_17::insertBelowBar(const std::shared_ptr<rt::DisplayObject>& o) 
 // ---- The shattering and the finale ----------------------------------------------------------
 
 void GameScreen_17::finished() {
-    _state = 1;
+    _state = SHATTERED;
     if (_cracksContainer && _cracksContainer->parent())
         _cracksContainer->parent()->removeChild(_cracksContainer.get());
     if (_warstwa1) _warstwa1->setVisible(false);
@@ -176,7 +168,7 @@ void GameScreen_17::usunPostaci() {
         rt::TweenOptions o;
         o.ease = rt::Ease::SineIn;
         o.delay = f.delay;
-        if (std::string(f.name) == "anim_3")
+        if (&f == &kLastFlight)
             o.onComplete = _subs.bind([this] {
                 if (_postaci && _postaci->parent()) _postaci->parent()->removeChild(_postaci.get());
                 pokazMisia();
@@ -184,7 +176,7 @@ void GameScreen_17::usunPostaci() {
         rt::Tweens::instance().to(character, FLIGHT_TIME, {{rt::Prop::Y, f.y}}, std::move(o));
     }
     // Without the last flier the bear comes at once.
-    if (!_postaci || !_postaci->getChildByName("anim_3")) pokazMisia();
+    if (!_postaci || !_postaci->getChildByName(kLastFlight.name)) pokazMisia();
 }
 
 void GameScreen_17::pokazMisia() {
@@ -197,8 +189,8 @@ void GameScreen_17::pokazMisia() {
         rt::trace(std::string("dome game: no bear animation ") + BEAR);
         return;
     }
-    _mis->setX(100);
-    _mis->setY(210);
+    _mis->setX(BEAR_X);
+    _mis->setY(BEAR_Y);
     insertBelowBar(_mis);
 }
 
@@ -240,7 +232,7 @@ void GameScreen_17::disposeCracks() {
 }
 
 void GameScreen_17::dispose() {
-    _state = 0;
+    _state = CRACKING;
     if (_postaci)
         for (const Flight& f : kFlights)
             if (auto character = _postaci->getChildByName(f.name))

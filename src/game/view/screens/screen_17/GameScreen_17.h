@@ -37,6 +37,14 @@ class GameScreen_17 : public ScreenCore {
     static constexpr const char* PIECE_SOUND = "s17_MalePeknieciaSND";
     static constexpr double DOME_HALF_WIDTH = 654.5;
     static constexpr double FLIGHT_TIME = 2;  // s
+    // `_state`: cracking the dome, then knocking out the pieces of the shattered one.
+    static constexpr int CRACKING = 0;
+    static constexpr int SHATTERED = 1;
+    // What a press gives the bar's `step`.
+    static constexpr double PRESS_STEP = 9;
+    // Where the bear animation stands.
+    static constexpr double BEAR_X = 100;
+    static constexpr double BEAR_Y = 210;
 
     GameScreen_17();
     ~GameScreen_17() override;
@@ -44,9 +52,6 @@ class GameScreen_17 : public ScreenCore {
     void start() override;
     void setScreenParent(rt::DisplayObjectContainer* parent) override;
     void dispose() override;
-
-    // Registers the screen's classes and the catalogue kind of its cracks (once per process).
-    static void registerClasses();
 
     int state() const { return _state; }
     const std::vector<std::shared_ptr<Crack_17>>& cracks() const { return _cracks; }
@@ -72,7 +77,7 @@ class GameScreen_17 : public ScreenCore {
     std::shared_ptr<rt::SoundChannel> playSound(const std::string& name);
     void disposeCracks();
 
-    int _state = 0;
+    int _state = CRACKING;
     bool _over = false;  // the bear is out: presses no longer reach the game
     std::vector<std::shared_ptr<Crack_17>> _cracks;
     std::vector<std::shared_ptr<Crack_17>> _tmpCracks;

@@ -35,11 +35,6 @@ std::shared_ptr<T> makeClip(const std::string& className) {
     return clip;
 }
 
-template <class T>
-void registerClass(const char* name) {
-    if (!rt::ClassSpace::isProgramClass(name)) rt::ClassSpace::registerProgramClass<T>(name);
-}
-
 }  // namespace
 
 Game::Game() {
@@ -67,16 +62,6 @@ Game::Game() {
 }
 
 Game::~Game() = default;
-
-void Game::registerClasses() {
-    registerClass<Game>(CLASS_NAME);
-    registerClass<TicTile>(TicTile::CLASS_NAME);
-    registerClass<TicTacMenuButton>(TicTacMenuButton::CLASS_NAME);
-    registerClass<TicTacToePoints>(TicTacToePoints::CLASS_NAME);
-    registerClass<TicTacToeWinnerIcon>(TicTacToeWinnerIcon::CLASS_NAME);
-    registerClass<TicTacWinnerBG>(TicTacWinnerBG::CLASS_NAME);
-    Catalogue::addBase<TicTacToeWinnerClip>("TicTacToeWinnerClip", {"active", "hidden"});
-}
 
 std::shared_ptr<rt::MovieClip> Game::mark(int player, int cell) const {
     return child<rt::MovieClip>("p" + std::to_string(player) + "_" + std::to_string(cell + 1));

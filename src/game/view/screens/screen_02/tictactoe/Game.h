@@ -40,9 +40,6 @@ class Game : public ScreenCore {
 
     void dispose() override;
 
-    // Registers the game's classes and the catalogue kind of its banners (once per process).
-    static void registerClasses();
-
     // What the game stands at (read by tests and the trace).
     int state() const { return _state; }
     const std::array<int, 9>& tiles() const { return _tiles; }
