@@ -31,11 +31,10 @@ NavigationBottomLeft::NavigationBottomLeft() { bindChildren(); }
 
 void NavigationBottomLeft::bindChildren() {
     options_btn = child<SimpleTouchButton>("options_btn");
+    // The buttons are our children: their callbacks never outlive the switch.
     auto wire = [this](const std::shared_ptr<TwoFrameButton>& button, bool polish) {
         if (!button) return;
-        button->onTapFunction = [this, life = lifeToken(), polish](CoreTapButton&) {
-            if (!life.expired()) languageHandler(polish);
-        };
+        button->onTapFunction = [this, polish](CoreTapButton&) { languageHandler(polish); };
     };
     if (!pl_btn && (pl_btn = child<TwoFrameButton>("pl_btn"))) wire(pl_btn, true);
     if (!en_btn && (en_btn = child<TwoFrameButton>("en_btn"))) wire(en_btn, false);

@@ -60,10 +60,8 @@ void ZubriIntro::show() {
     if (_destroyed) return;
     if (auto& sounds = _model->soundController) {
         if (auto element = sounds->loadSound(SOUND, false, SoundController::DEFAULT)) {
-            std::weak_ptr<ZubriIntro> weak = std::static_pointer_cast<ZubriIntro>(shared_from_this());
-            element->onLoadComplete = [weak](const std::shared_ptr<SoundVO>& vo) {
-                if (auto self = weak.lock()) self->soundLoadCompleted(vo);
-            };
+            element->onLoadComplete =
+                _subs.bind([this](const std::shared_ptr<SoundVO>& vo) { soundLoadCompleted(vo); });
         }
     }
     if (_intro)
@@ -160,8 +158,6 @@ void ZubriIntro::destroy() {
     }
     // Also drops a load still under way, so that it never lands on a destroyed intro.
     if (_swfLoader) {
-        _swfLoader->onComplete = nullptr;
-        _swfLoader->onError = nullptr;
         _swfLoader->unloadAndStop();
         _swfLoader.reset();
     }

@@ -68,7 +68,7 @@ class ZubriIntro : public rt::MovieClip {
     bool _soundPlayed = false;
     bool _destroyed = false;
     rt::Subscription _frameWatch;
-    rt::Subscriptions _subs;  // next-frame calls, until destroyed
+    rt::Subscriptions _subs;  // next-frame calls and the sound's load, until destroyed
 };
 
 }  // namespace tovina
