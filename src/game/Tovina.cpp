@@ -62,13 +62,8 @@ void Tovina::init() {
         if (auto* o = dynamic_cast<rt::OrientationEvent*>(&e)) onOrientationChanging(*o);
     }));
     // Every action sheet's result comes here.
-    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
-    _model->dialogClosedHandler = [self](int id, int index) {
-        if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogClosedHandler(id, index);
-    };
-    _model->dialogCancelledHandler = [self](int id) {
-        if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogCancelledHandler(id);
-    };
+    _model->dialogClosedHandler = _subs.bind([this](int id, int index) { dialogClosedHandler(id, index); });
+    _model->dialogCancelledHandler = _subs.bind([this](int id) { dialogCancelledHandler(id); });
     CoreView::init();
 }
 
@@ -105,13 +100,8 @@ void Tovina::rateAppHandler() {
     sheet.message = rateMessage;
     sheet.actions = {
         {rateNeverLabel, actionStyle(1)}, {rateNowLabel, actionStyle(3)}, {rateLaterLabel, actionStyle(4)}};
-    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
-    p->dialogs->onClosed = [self](int id, int index) {
-        if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogClosedHandler(id, index);
-    };
-    p->dialogs->onCancelled = [self](int id) {
-        if (auto s = self.lock()) static_cast<Tovina*>(s.get())->dialogCancelledHandler(id);
-    };
+    p->dialogs->onClosed = _subs.bind([this](int id, int index) { dialogClosedHandler(id, index); });
+    p->dialogs->onCancelled = _subs.bind([this](int id) { dialogCancelledHandler(id); });
     p->dialogs->show(sheet);
     _dialog = true;
 }
@@ -175,10 +165,7 @@ void Tovina::deactivateHandler() {
         if (p->audio) p->audio->setGlobalVolume(0);
     }
     CoreView::deactivateHandler();
-    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
-    _stopTimer.start(STOP_DELAY, [self] {
-        if (auto s = self.lock()) static_cast<Tovina*>(s.get())->stopAppOnDeactivate();
-    });
+    _stopTimer.start(STOP_DELAY, [this] { stopAppOnDeactivate(); });
 }
 
 void Tovina::stopAppOnDeactivate() {

@@ -74,10 +74,7 @@ void TovinaAndroidCore::setInitConditions() {
                 p->device->listen(rt::Event::ACTIVATE, [this](rt::Event&) { onInitActivate(); });
         if (!_onInitResize)
             _onInitResize = stageRef().listen(rt::Event::RESIZE, [this](rt::Event&) { initResize(); });
-        auto self = std::weak_ptr<DisplayObject>(weak_from_this());
-        _waiting.start(MAX_WAIT_TIME * 1000.0, [self] {
-            if (auto s = self.lock()) static_cast<TovinaAndroidCore*>(s.get())->stopWaiting();
-        });
+        _waiting.start(MAX_WAIT_TIME * 1000.0, [this] { stopWaiting(); });
         return;
     }
     if (_startUpRunning) return;  // exactly once
@@ -141,7 +138,6 @@ void TovinaAndroidCore::showSplash() {
     auto& stage = stageRef();
     if (_splashState == SplashState::Loaded)
         _preloaderSWF = std::dynamic_pointer_cast<rt::MovieClip>(_splashLoader->content());
-    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     if (!_preloaderSWF) {
         splashTweenInComplete();
         return;
@@ -153,10 +149,8 @@ void TovinaAndroidCore::showSplash() {
     addChild(_preloaderSWF);
     rt::TweenOptions o;
     o.ease = rt::Ease::QuadOut;
-    o.onComplete = [self] {
-        if (auto s = self.lock()) static_cast<TovinaAndroidCore*>(s.get())->splashTweenInComplete();
-    };
-    rt::Tweens::instance().to(_preloaderSWF, 1.5, {{rt::Prop::Alpha, 1}}, o);
+    o.onComplete = [this] { splashTweenInComplete(); };
+    rt::Tweens::instance().to(_subs, _preloaderSWF, 1.5, {{rt::Prop::Alpha, 1}}, o);
 }
 
 void TovinaAndroidCore::splashTweenInComplete() {
@@ -181,13 +175,8 @@ void TovinaAndroidCore::loadNextClassFile() {
     const int n = ++_currentLoaderIndex;
     auto space = GameParams::classState().context ? GameParams::classState().context->classSpace : nullptr;
     auto loader = std::make_unique<rt::Loader>(space);
-    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
-    loader->onComplete = [self] {
-        if (auto s = self.lock()) static_cast<TovinaAndroidCore*>(s.get())->classFileLoaded();
-    };
-    loader->onError = [self](const std::string& error) {
-        if (auto s = self.lock()) static_cast<TovinaAndroidCore*>(s.get())->classesLoadError(error);
-    };
+    loader->onComplete = _subs.bind([this] { classFileLoaded(); });
+    loader->onError = _subs.bind([this](const std::string& error) { classesLoadError(error); });
     rt::Loader* raw = loader.get();
     _loaders.push_back(std::move(loader));
     raw->loadMovie(classFileURL(n));
@@ -211,10 +200,7 @@ void TovinaAndroidCore::classesLoadedHandler() {
     _screensListNames = kScreenClassNames;
     _model->setScreensList(std::vector<ClassRef>(CLASSES_AMOUNT));
     _currentClassIndex = 0;
-    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
-    _step.start(FRAME, [self] {
-        if (auto s = self.lock()) static_cast<TovinaAndroidCore*>(s.get())->retriveNextClass();
-    });
+    _step.start(FRAME, [this] { retriveNextClass(); });
 }
 
 ClassRef TovinaAndroidCore::getClass(const std::string& name) const {
@@ -238,10 +224,7 @@ void TovinaAndroidCore::retriveNextClass() {
         }
     }
     if (_currentClassIndex < CLASSES_AMOUNT) {
-        auto self = std::weak_ptr<DisplayObject>(weak_from_this());
-        _step.start(FRAME, [self] {
-            if (auto s = self.lock()) static_cast<TovinaAndroidCore*>(s.get())->retriveNextClass();
-        });
+        _step.start(FRAME, [this] { retriveNextClass(); });
         return;
     }
     _screensListNames.clear();
@@ -263,17 +246,14 @@ void TovinaAndroidCore::removeLoaders() {
 }
 
 void TovinaAndroidCore::hideSplash() {
-    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     if (!_preloaderSWF) {
         splashTweenOutComplete();
         return;
     }
     rt::TweenOptions o;
     o.ease = rt::Ease::QuadOut;
-    o.onComplete = [self] {
-        if (auto s = self.lock()) static_cast<TovinaAndroidCore*>(s.get())->splashTweenOutComplete();
-    };
-    rt::Tweens::instance().to(_preloaderSWF, 1.0, {{rt::Prop::Alpha, 0}}, o);
+    o.onComplete = [this] { splashTweenOutComplete(); };
+    rt::Tweens::instance().to(_subs, _preloaderSWF, 1.0, {{rt::Prop::Alpha, 0}}, o);
 }
 
 void TovinaAndroidCore::splashTweenOutComplete() {
@@ -281,10 +261,7 @@ void TovinaAndroidCore::splashTweenOutComplete() {
     _preloaderSWF.reset();
     _splashLoader.reset();
     showIntroCover();
-    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
-    _step.start(FRAME, [self] {
-        if (auto s = self.lock()) static_cast<TovinaAndroidCore*>(s.get())->preinit();
-    });
+    _step.start(FRAME, [this] { preinit(); });
 }
 
 void TovinaAndroidCore::showIntroCover() {
@@ -348,13 +325,10 @@ void TovinaAndroidCore::showIntro() {
         introCoverTweenOutComplete();
         return;
     }
-    auto self = std::weak_ptr<DisplayObject>(weak_from_this());
     rt::TweenOptions o;
     o.ease = rt::Ease::QuadOut;
-    o.onComplete = [self] {
-        if (auto s = self.lock()) static_cast<TovinaAndroidCore*>(s.get())->introCoverTweenOutComplete();
-    };
-    rt::Tweens::instance().to(_introCover, 1.5, {{rt::Prop::Alpha, 0}}, o);
+    o.onComplete = [this] { introCoverTweenOutComplete(); };
+    rt::Tweens::instance().to(_subs, _introCover, 1.5, {{rt::Prop::Alpha, 0}}, o);
 }
 
 void TovinaAndroidCore::introCoverTweenOutComplete() {

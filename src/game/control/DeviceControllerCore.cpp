@@ -116,17 +116,8 @@ void DeviceControllerCore::openBehindGate(const std::string& url) {
     _redirectURL = url;
     _popup = popup;
     _closing = false;
-    const auto life = lifeToken();
-    popup->init(
-        [this, life] {
-            if (!life.expired()) passHandler();
-        },
-        [this, life] {
-            if (!life.expired()) closeHandler();
-        },
-        [this, life] {
-            if (!life.expired()) closeHandler();
-        });
+    popup->init(_gate.bind([this] { passHandler(); }), _gate.bind([this] { closeHandler(); }),
+                _gate.bind([this] { closeHandler(); }));
 
     const rt::Point center = ScreenSize::center();
     const double w = popup->width(), h = popup->height();
@@ -135,13 +126,13 @@ void DeviceControllerCore::openBehindGate(const std::string& url) {
     const double targetY = std::trunc(center.y - h / 2);
 
     stage->addChild(popup);
-    _onStagePress =
-        stage->listen(InteractiveParams::classState().DOWN, [this](rt::Event& e) { stagePressHandler(e); });
+    _gate.add(
+        stage->listen(InteractiveParams::classState().DOWN, [this](rt::Event& e) { stagePressHandler(e); }));
     setLayersInput(false);
 
     rt::TweenOptions o;
     o.ease = rt::Ease::CubicOut;
-    rt::Tweens::instance().to(popup, POPUP_IN_TIME, {{rt::Prop::Y, targetY}}, o);
+    rt::Tweens::instance().to(_gate, popup, POPUP_IN_TIME, {{rt::Prop::Y, targetY}}, o);
 }
 
 void DeviceControllerCore::stagePressHandler(rt::Event& e) {
@@ -167,15 +158,12 @@ void DeviceControllerCore::closeHandler() {
     _closing = true;
     setLayersInput(true);
     auto& tweens = rt::Tweens::instance();
+    // The slide out takes the place of the slide in.
     tweens.killTweensOf(_popup.get());
     rt::TweenOptions o;
     o.ease = rt::Ease::CubicIn;
-    const auto life = lifeToken();
-    std::weak_ptr<ParentalPopupCore> closing = _popup;
-    o.onComplete = [this, life, closing] {
-        if (!life.expired() && _popup && _popup == closing.lock()) releasePopup();
-    };
-    tweens.to(_popup, POPUP_OUT_TIME, {{rt::Prop::Y, double(ScreenSize::classState().height)}}, o);
+    o.onComplete = [this] { releasePopup(); };
+    tweens.to(_gate, _popup, POPUP_OUT_TIME, {{rt::Prop::Y, double(ScreenSize::classState().height)}}, o);
 }
 
 void DeviceControllerCore::releasePopup() {
@@ -184,8 +172,7 @@ void DeviceControllerCore::releasePopup() {
     _closing = false;
     _redirectURL.clear();
     if (!popup) return;
-    _onStagePress.reset();
-    rt::Tweens::instance().killTweensOf(popup.get());
+    _gate.clear();
     if (popup->parent()) popup->parent()->removeChild(popup.get());
     popup->dispose();
 }

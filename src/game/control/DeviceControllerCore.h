@@ -16,13 +16,14 @@
 #include "game/interfaces/IDeviceTypeController.h"
 #include "runtime/core/display.h"
 #include "runtime/core/event.h"
+#include "runtime/core/subscription.h"
 #include "runtime/services/platform.h"
 
 namespace tovina {
 
 class ParentalPopupCore;
 
-class DeviceControllerCore : public IDeviceTypeController, public rt::Tracked {
+class DeviceControllerCore : public IDeviceTypeController {
   public:
     static constexpr int RESET_STARS_DIALOG_ID = 1;
     static constexpr int STORE_DIALOG_ID = 2;
@@ -59,6 +60,7 @@ class DeviceControllerCore : public IDeviceTypeController, public rt::Tracked {
     std::function<void()> _executeResult;
     std::shared_ptr<ParentalPopupCore> _popup;
     std::string _redirectURL;
+    rt::Subscriptions _subs;  // what the controller hands out (dialog notices) ends with it
 
   private:
     void passHandler();
@@ -68,7 +70,9 @@ class DeviceControllerCore : public IDeviceTypeController, public rt::Tracked {
     void setLayersInput(bool on);
 
     bool _closing = false;
-    rt::Subscription _onStagePress;  // a press beside the gate closes it
+    // The gate on show: the stage-press watch (a press beside it closes it), its slides and its
+    // callbacks. Releasing the gate ends them.
+    rt::Subscriptions _gate;
 };
 
 }  // namespace tovina

@@ -45,8 +45,8 @@ void DeviceController_Android::showDialog(const rt::DialogRequest& sheet) {
     auto& dialogs = *platform->dialogs;
     auto previousClosed = std::move(dialogs.onClosed);
     auto previousCancelled = std::move(dialogs.onCancelled);
-    dialogs.onClosed = ClosedListener{this, lifeToken()};
-    dialogs.onCancelled = CancelledListener{this, lifeToken()};
+    dialogs.onClosed = ClosedListener{this, _subs.guard()};
+    dialogs.onCancelled = CancelledListener{this, _subs.guard()};
     _dialogNotices = rt::Subscription([facility = std::weak_ptr<rt::Dialogs>(platform->dialogs), self = this,
                                        closed = std::move(previousClosed),
                                        cancelled = std::move(previousCancelled)](bool) mutable {

@@ -74,22 +74,19 @@ void ExternalScreenController::screenInitCompleted() {
     if (_screenParent) _screenParent->addChild(_screen);
     killTweens();
     _screen->setY(-ScreenSize::scaledHeight());
-    auto life = lifeToken();
     rt::TweenOptions opts;
     opts.ease = rt::Ease::QuadOut;
-    opts.onComplete = [this, life] {
-        if (!life.expired()) tweenInComplete();
-    };
-    rt::Tweens::instance().to(_screen, TWEEN_TIME, {{rt::Prop::Y, 0.0}}, std::move(opts));
+    opts.onComplete = [this] { tweenInComplete(); };
+    rt::Tweens::instance().to(_subs, _screen, TWEEN_TIME, {{rt::Prop::Y, 0.0}}, std::move(opts));
 }
 
 void ExternalScreenController::tweenInComplete() {
     killTweens();
     auto screen = _screen;
-    auto life = lifeToken();
+    const auto held = _subs.guard();  // the shell may release this controller while it hears the reports
     send(GameEvent::UNBLOCK_NAVIGATION);
     send(ExternalScreenEvent::VISIBLE, true);
-    if (!life.expired() && screen && screen == _screen) screen->start();
+    if (!held.expired() && screen && screen == _screen) screen->start();
 }
 
 void ExternalScreenController::hide() {
@@ -106,13 +103,10 @@ void ExternalScreenController::hide() {
     _screen->freeze();
     killTweens();
     send(GameEvent::BLOCK_NAVIGATION);
-    auto life = lifeToken();
     rt::TweenOptions opts;
     opts.ease = rt::Ease::QuadOut;
-    opts.onComplete = [this, life] {
-        if (!life.expired()) tweenOutComplete();
-    };
-    rt::Tweens::instance().to(_screen, TWEEN_TIME, {{rt::Prop::Y, -ScreenSize::scaledHeight()}},
+    opts.onComplete = [this] { tweenOutComplete(); };
+    rt::Tweens::instance().to(_subs, _screen, TWEEN_TIME, {{rt::Prop::Y, -ScreenSize::scaledHeight()}},
                               std::move(opts));
 }
 

@@ -15,16 +15,14 @@
 #include "game/model/GameModel.h"
 #include "runtime/core/display.h"
 #include "runtime/core/event.h"
+#include "runtime/core/subscription.h"
 
 namespace tovina {
 
 class GameDispatcher;
 class ScreenCore;
 
-class ExternalScreenController : public rt::Tracked,
-                                 public IExternalScreenController,
-                                 public IDisposable,
-                                 public IFreezable {
+class ExternalScreenController : public IExternalScreenController, public IDisposable, public IFreezable {
   public:
     static constexpr double TWEEN_TIME = 0.5;
 
@@ -68,7 +66,7 @@ class ExternalScreenController : public rt::Tracked,
     std::shared_ptr<ScreenCore> _screen;
     std::shared_ptr<rt::DisplayObjectContainer> _screenParent;
     rt::Subscription _onInit;  // a screen that reports its initialisation
-    rt::Subscriptions _subs;   // next-frame calls, until disposed
+    rt::Subscriptions _subs;   // next-frame calls and the slides, until disposed
 };
 
 }  // namespace tovina

@@ -43,7 +43,7 @@ void FrameController::listen() {
 void FrameController::callNextFunctions(rt::Event& e) {
     e.stopImmediatePropagation();
     exitFrame_.reset();
-    std::weak_ptr<int> life = life_;
+    const auto life = life_.guard();
     std::size_t n = exitFrameFuncs_.size();
     for (std::size_t i = 0; i < n && !exitFrameFuncs_.empty(); ++i) {
         FunctionVO record = std::move(exitFrameFuncs_.front());

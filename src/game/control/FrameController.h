@@ -65,7 +65,7 @@ class FrameController {
     std::weak_ptr<rt::Stage> stage_;
     std::deque<FunctionVO> exitFrameFuncs_;
     rt::Subscription exitFrame_;  // our own listener on the stage, while calls wait
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    rt::Subscriptions life_;      // its guard tells a call under way whether we are still there
 };
 
 }  // namespace tovina

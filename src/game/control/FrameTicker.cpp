@@ -48,7 +48,7 @@ void FrameTicker::removeListener(IFrameUpdatable* listener) {
 rt::Subscription FrameTicker::listen(IFrameUpdatable* listener) {
     if (!listener) return {};
     addListener(listener);
-    return rt::Subscription([life = std::weak_ptr<int>(life_), self = this, listener](bool ownerGone) {
+    return rt::Subscription([life = life_.guard(), self = this, listener](bool ownerGone) {
         if (life.expired()) return;
         // A listener gone mid-frame is not called later in that frame either.
         if (ownerGone)
@@ -71,7 +71,7 @@ void FrameTicker::tick(rt::Event& e) {
     // The frame's listeners as they stood when it began; one destroyed on the way is skipped.
     std::vector<Entry> outer = std::move(calling_);
     calling_.assign(listeners_.rbegin(), listeners_.rend());
-    std::weak_ptr<int> life = life_;
+    const auto life = life_.guard();
     for (std::size_t i = 0; i < calling_.size(); ++i) {
         const Entry entry = calling_[i];
         if (!entry.live()) continue;

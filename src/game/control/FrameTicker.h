@@ -54,7 +54,7 @@ class FrameTicker {
     std::vector<Entry> listeners_;
     std::vector<Entry> calling_;  // the listeners of the frame under way
     rt::Subscription enterFrame_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    rt::Subscriptions life_;  // its guard tells a call under way whether we are still there
 };
 
 }  // namespace tovina

@@ -313,10 +313,7 @@ void ScreenController::playLector(rt::Event*, bool delayed) {
         startLector();
         return;
     }
-    std::weak_ptr<const int> life = lifeToken();
-    _lectorDelay.start(LECTOR_DELAY, [this, life] {
-        if (!life.expired()) startLector();
-    });
+    _lectorDelay.start(LECTOR_DELAY, [this] { startLector(); });
 }
 
 void ScreenController::startLector() {

@@ -52,11 +52,7 @@ class ScreenCore;
 class SnapShot;
 class StarEvent;
 
-class ScreenController : public rt::Tracked,
-                         public IUpdatable,
-                         public IDisposable,
-                         public IFreezable,
-                         public IScreenController {
+class ScreenController : public IUpdatable, public IDisposable, public IFreezable, public IScreenController {
   public:
     // The class-level values, one set per application context.
     struct ClassState {
@@ -162,7 +158,7 @@ class ScreenController : public rt::Tracked,
     int _screenDisplayIndex = -1;
     std::shared_ptr<NavigationStarsBar> _starsBar;
     std::shared_ptr<LectorClipCore> _lector;
-    DelayedNarration _lectorDelay;
+    DelayedNarration _lectorDelay;  // its timer goes with the controller
     std::unique_ptr<rt::LoadQueue> _assetsQueue;
     LoaderContext _context{nullptr, true};
     std::shared_ptr<rt::Sprite> _screenContainer;

@@ -36,7 +36,7 @@ void FunctionSequence::dispose() {
 
 void FunctionSequence::next() {
     if (currentID_ < 0 || currentID_ >= int(sequence_.size())) return;
-    const auto alive = life_.lifeToken();
+    const auto alive = subs_.guard();
     const int index = currentID_++;
     std::function<void()> step = sequence_[index];
     if (step) step();
@@ -50,7 +50,7 @@ void FunctionSequence::next() {
 }
 
 void FunctionSequence::completed() {
-    const auto alive = life_.lifeToken();
+    const auto alive = subs_.guard();
     if (auto done = onComplete) done();
     if (alive.expired()) return;
     if (autoDispose) dispose();

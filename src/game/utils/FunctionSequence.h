@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/core/runtime.h"
+#include "runtime/core/subscription.h"
 
 namespace tovina {
 
@@ -42,7 +43,7 @@ class FunctionSequence {
     std::vector<int> delays_;
     int currentID_ = 0;
     rt::Timeout timeout_;
-    rt::Tracked life_;  // tells a step whether the chain is still there after it
+    rt::Subscriptions subs_;  // its guard tells a step whether the chain is still there after it
 };
 
 }  // namespace tovina

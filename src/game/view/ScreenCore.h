@@ -39,6 +39,8 @@ class ScreenCore : public rt::MovieClip, public IDisposable, public IFreezable {
 
     // The screen's parent; nullptr once emptied or when that container has gone.
     rt::DisplayObjectContainer* screenParent() const;
+    // Disposed: dispose() has emptied the screen's parent (set from construction on).
+    bool disposed() const { return _screenParent == nullptr; }
 
     // What the screen subscribes to and queues (bus, stage, ticker, next-frame calls); ended by
     // dispose() or with the screen.

@@ -7,8 +7,9 @@
 //   destroying the token ends it; reset() ends it at once. Ending a listener during a dispatch
 //   that has not reached it yet: after reset() it is still called in that dispatch (the owner is
 //   alive), after the token's destruction never (the owner is gone).
-// - Subscriptions: an owner-held set of tokens plus a guard for deferred calls (next-frame calls,
-//   callbacks). clear() ends every token and drops every deferred call; so does destruction.
+// - Subscriptions: an owner-held set of tokens plus a guard for what the owner queues or hands out
+//   (next-frame calls, callbacks made by bind(), tweens started for the set). clear() ends every
+//   token and drops everything guarded; so does destruction.
 #include <functional>
 #include <memory>
 #include <utility>
@@ -48,9 +49,9 @@ class Subscriptions {
 
     // Keeps a registration until clear() or destruction. An empty token is ignored.
     void add(Subscription s);
-    // Ends every registration and drops every deferred call bound to this set.
+    // Ends every registration and drops everything guarded by this set.
     void clear();
-    // Drops the deferred calls only; the registrations stay.
+    // Drops what is guarded (deferred calls, bound callbacks, tweens); the registrations stay.
     void cancelCalls();
     std::size_t size() const { return subs_.size(); }
     bool empty() const { return subs_.empty(); }
@@ -58,11 +59,12 @@ class Subscriptions {
     // What a deferred call checks before it runs: expired after clear(), cancelCalls() or the
     // set's destruction.
     std::weak_ptr<const int> guard() const;
-    // `fn` wrapped so that it runs only while the guard of this moment holds.
+    // `fn` wrapped so that it runs only while the guard of this moment holds: the callback of an
+    // owner, for any callback field or parameter (it passes the caller's arguments on).
     template <class F>
-    std::function<void()> bind(F fn) const {
-        return [g = guard(), fn = std::move(fn)]() mutable {
-            if (!g.expired()) fn();
+    auto bind(F fn) const {
+        return [g = guard(), fn = std::move(fn)](auto&&... args) mutable {
+            if (!g.expired()) fn(std::forward<decltype(args)>(args)...);
         };
     }
 

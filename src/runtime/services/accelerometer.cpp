@@ -16,8 +16,6 @@ class NoAccelerometer : public Accelerometer {
 
 std::shared_ptr<Accelerometer> makeNoAccelerometer() { return std::make_shared<NoAccelerometer>(); }
 
-ScriptedAccelerometer::~ScriptedAccelerometer() { stopTimer(); }
-
 void ScriptedAccelerometer::setRequestedUpdateInterval(double ms) {
     interval_ = ms > 0 ? ms : 0;
     stopTimer();
@@ -47,19 +45,14 @@ void ScriptedAccelerometer::dispatchReading() {
 }
 
 void ScriptedAccelerometer::startTimer() {
-    if (timer_ != 0 || interval_ <= 0 || !hasEventListener(AccelerometerEvent::UPDATE)) return;
-    timer_ = Runtime::current().setTimeout(interval_, [this] {
-        timer_ = 0;
+    if (timer_.pending() || interval_ <= 0 || !hasEventListener(AccelerometerEvent::UPDATE)) return;
+    timer_.start(interval_, [this] {
         startTimer();
         dispatchReading();
     });
 }
 
-void ScriptedAccelerometer::stopTimer() {
-    if (timer_ == 0) return;
-    if (auto* r = Runtime::currentOrNull()) r->clearTimeout(timer_);
-    timer_ = 0;
-}
+void ScriptedAccelerometer::stopTimer() { timer_.cancel(); }
 
 std::shared_ptr<ScriptedAccelerometer> makeScriptedAccelerometer() {
     return std::make_shared<ScriptedAccelerometer>();

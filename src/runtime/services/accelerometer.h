@@ -15,7 +15,6 @@ std::shared_ptr<Accelerometer> makeNoAccelerometer();
 // dispatched every interval on the runtime clock while "update" listeners exist.
 class ScriptedAccelerometer : public Accelerometer {
   public:
-    ~ScriptedAccelerometer() override;
     bool isSupported() const override { return true; }
     void setRequestedUpdateInterval(double ms) override;
     double requestedUpdateInterval() const { return interval_; }
@@ -32,7 +31,7 @@ class ScriptedAccelerometer : public Accelerometer {
     double interval_ = 0;
     bool hasReading_ = false;
     double x_ = 0, y_ = 0, z_ = 0;
-    TimerId timer_ = 0;
+    Timeout timer_;
 };
 
 std::shared_ptr<ScriptedAccelerometer> makeScriptedAccelerometer();

@@ -64,9 +64,6 @@ class MixerAudio : public AudioBase {
         }
         if (session_) session_->takeFinished();
         for (auto& s : slots_) freeSlot(s);
-        if (pollId_ != 0) {
-            if (auto* r = Runtime::currentOrNull()) r->clearTimeout(pollId_);
-        }
     }
 
   protected:
@@ -196,9 +193,8 @@ class MixerAudio : public AudioBase {
     }
 
     void schedulePoll() {
-        if (pollId_ != 0) return;
-        pollId_ = Runtime::current().setTimeout(POLL_MS, [this] {
-            pollId_ = 0;
+        if (poll_.pending()) return;
+        poll_.start(POLL_MS, [this] {
             drain();
             if (anyBusy()) schedulePoll();
         });
@@ -208,7 +204,7 @@ class MixerAudio : public AudioBase {
     std::string sessionError_;
     std::vector<Slot> slots_;
     std::map<std::string, std::weak_ptr<DecodedChunk>> cache_;
-    TimerId pollId_ = 0;
+    Timeout poll_;  // picks up finished channels while any plays
 };
 
 }  // namespace

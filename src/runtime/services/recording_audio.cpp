@@ -13,30 +13,22 @@ using namespace detail;
 class RecordingChannel : public ChannelBase {
   public:
     using ChannelBase::ChannelBase;
-    ~RecordingChannel() override { cancelTimer(); }
 
     void schedule() {
         if (loops_ == LOOP_FOREVER) return;
         double segment = lengthMs_ - startMs_;
         if (segment < 0) segment = 0;
-        std::weak_ptr<ChannelBase> self = weak_from_this();
-        timer_ = Runtime::current().setTimeout(segment * (static_cast<double>(loops_) + 1), [self] {
-            if (auto c = self.lock()) c->finish();
-        });
+        // finish() keeps the channel alive through its completion.
+        timer_.start(segment * (static_cast<double>(loops_) + 1), [this] { finish(); });
     }
     void applyVolume() override {}
     void halt() override {
-        cancelTimer();
+        timer_.cancel();
         if (auto b = backend_.lock()) b->freeNumber(ch_);
     }
 
   private:
-    void cancelTimer() {
-        if (timer_ == 0) return;
-        if (auto* r = Runtime::currentOrNull()) r->clearTimeout(timer_);
-        timer_ = 0;
-    }
-    TimerId timer_ = 0;
+    Timeout timer_;  // the end of playback; goes with the channel
 };
 
 class RecordingAudio : public AudioBase {

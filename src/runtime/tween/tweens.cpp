@@ -114,6 +114,13 @@ TweenId Tweens::to(const std::shared_ptr<DisplayObject>& target, double seconds,
     return add(std::move(t));
 }
 
+TweenId Tweens::to(const Subscriptions& owner, const std::shared_ptr<DisplayObject>& target, double seconds,
+                   const std::vector<std::pair<Prop, double>>& props, TweenOptions options) {
+    TweenId id = to(target, seconds, props, std::move(options));
+    if (id != TweenId::None) tweens_.at(id).holder = owner.guard();
+    return id;
+}
+
 TweenId Tweens::value(std::function<double()> getter, std::function<void(double)> setter,
                       const Tracked* owner, std::optional<double> from, double to, double seconds,
                       TweenOptions options) {
@@ -156,7 +163,15 @@ GroupId Tweens::group(const std::vector<TweenId>& members, std::function<void()>
     return gid;
 }
 
+GroupId Tweens::group(const Subscriptions& owner, const std::vector<TweenId>& members,
+                      std::function<void()> onComplete) {
+    GroupId id = group(members, std::move(onComplete));
+    groups_.at(id).holder = owner.guard();
+    return id;
+}
+
 bool Tweens::alive(const Tween& t) {
+    if (t.holder && t.holder->expired()) return false;
     if (t.isValue) return !t.ownerLife || !t.ownerLife->expired();
     return !t.target.expired();
 }
@@ -224,7 +239,7 @@ void Tweens::memberEnded(GroupId gid, bool killed) {
     Group& g = it->second;
     if (--g.pending > 0) return;
     g.dead = true;
-    if (killed) return;
+    if (killed || !g.held()) return;
     auto done = std::move(g.onComplete);
     g.onComplete = nullptr;
     if (done) done();
@@ -234,12 +249,13 @@ void Tweens::onFrame(double nowMs) {
     ++updating_;
     std::vector<GroupId> ready;
     ready.swap(readyGroups_);
+    killReleasedGroups();
     TweenId last{nextTween_ - 1};
     // Nothing is erased while updating_ > 0, so the iterator survives callbacks.
     for (auto it = tweens_.begin(); it != tweens_.end() && it->first <= last; ++it) step(it->second, nowMs);
     for (GroupId gid : ready) {
         auto it = groups_.find(gid);
-        if (it == groups_.end() || it->second.dead) continue;
+        if (it == groups_.end() || it->second.dead || !it->second.held()) continue;
         it->second.dead = true;
         auto done = std::move(it->second.onComplete);
         it->second.onComplete = nullptr;
@@ -278,13 +294,22 @@ void Tweens::killTweensOf(const DisplayObject* target, Prop p) {
 void Tweens::killGroup(GroupId id) {
     auto it = groups_.find(id);
     if (it == groups_.end() || it->second.dead) return;
-    it->second.dead = true;
-    auto members = it->second.members;
+    killGroup(it->second);
+    purge();
+}
+
+void Tweens::killGroup(Group& g) {
+    g.dead = true;
+    auto members = g.members;
     for (TweenId m : members) {
         auto t = tweens_.find(m);
         if (t != tweens_.end()) killTween(t->second);
     }
-    purge();
+}
+
+void Tweens::killReleasedGroups() {
+    for (auto& [id, g] : groups_)
+        if (!g.dead && !g.held()) killGroup(g);
 }
 
 void Tweens::killAll() {
@@ -295,18 +320,18 @@ void Tweens::killAll() {
 
 bool Tweens::isActive(TweenId id) const {
     auto it = tweens_.find(id);
-    return it != tweens_.end() && !it->second.dead;
+    return it != tweens_.end() && !it->second.dead && alive(it->second);
 }
 
 bool Tweens::isActive(GroupId id) const {
     auto it = groups_.find(id);
-    return it != groups_.end() && !it->second.dead;
+    return it != groups_.end() && !it->second.dead && it->second.held();
 }
 
 bool Tweens::hasTweensOf(const Tracked* target) const {
     if (!target) return false;
     for (auto& [id, t] : tweens_) {
-        if (t.dead) continue;
+        if (t.dead || !alive(t)) continue;
         const Tracked* key = t.isValue ? t.ownerKey : static_cast<const Tracked*>(t.targetKey);
         if (key == target) return true;
     }

@@ -12,6 +12,9 @@
 //   with an owner ends silently when the owner is destroyed.
 // - Killing a tween or a group drops its completion. A group's completion fires once, after its
 //   last running member has ended; killing that member (or the group) drops it.
+// - A tween or group started for an owner (an rt::Subscriptions set) is killed when the owner's
+//   set is cleared, cancels its calls or is destroyed: it is not updated again and its completion
+//   never comes.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "runtime/core/runtime.h"
+#include "runtime/core/subscription.h"
 #include "runtime/tween/ease.h"
 
 namespace rt {
@@ -51,6 +55,9 @@ class Tweens final : public FrameClient {
     // (TweenId::None). Throws std::invalid_argument for a non-finite end value.
     TweenId to(const std::shared_ptr<DisplayObject>& target, double seconds,
                const std::vector<std::pair<Prop, double>>& props, TweenOptions options = {});
+    // The same, started for `owner`: it ends with the owner's set.
+    TweenId to(const Subscriptions& owner, const std::shared_ptr<DisplayObject>& target, double seconds,
+               const std::vector<std::pair<Prop, double>>& props, TweenOptions options = {});
 
     // Tweens any value reached through a getter and a setter, from `from` (or the getter's value
     // when the delay has passed) to `to`. `owner` (may be null) bounds the pair's lifetime.
@@ -62,6 +69,9 @@ class Tweens final : public FrameClient {
     // A parallel group with one completion. Members that are not active are left out; a group with
     // no active member completes on the next update.
     GroupId group(const std::vector<TweenId>& members, std::function<void()> onComplete);
+    // The same, started for `owner`: the group and its running members end with the owner's set.
+    GroupId group(const Subscriptions& owner, const std::vector<TweenId>& members,
+                  std::function<void()> onComplete);
 
     void kill(TweenId id);
     // Every tween of a display target or of a value owner.
@@ -93,6 +103,7 @@ class Tweens final : public FrameClient {
         std::function<void(double)> setter;
         std::optional<std::weak_ptr<const int>> ownerLife;
         const Tracked* ownerKey = nullptr;
+        std::optional<std::weak_ptr<const int>> holder;  // the guard of the set it was started for
         std::optional<double> valueFrom;
         double valueTo = 0;
 
@@ -107,7 +118,9 @@ class Tweens final : public FrameClient {
         std::vector<TweenId> members;
         int pending = 0;
         std::function<void()> onComplete;
+        std::optional<std::weak_ptr<const int>> holder;
         bool dead = false;
+        bool held() const { return !holder || !holder->expired(); }
     };
 
     TweenId add(Tween t);
@@ -117,6 +130,8 @@ class Tweens final : public FrameClient {
     void step(Tween& t, double nowMs);
     void killTween(Tween& t);  // drops its completion
     void memberEnded(GroupId g, bool killed);
+    void killGroup(Group& g);
+    void killReleasedGroups();  // groups whose owner's set has let them go
     void purge();
 
     Runtime* rt_;

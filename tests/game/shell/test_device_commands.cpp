@@ -299,6 +299,30 @@ TEST_F(DeviceCommandsTest, ANewLinkRequestReplacesTheGateOnShow) {
               (std::vector<std::string>{std::string("market://details?id=") + GameModel::APP_DEMO_ID}));
 }
 
+TEST_F(DeviceCommandsTest, AReleasedGateEndsItsSlidesAndTheirEnds) {
+    // Passed while it slides in: released at once, it moves no further.
+    android->execute("storeRedirect");
+    runtime.advance(100);
+    auto passed = gate();
+    pressAnswer(passed->goodID());
+    EXPECT_FALSE(gate());
+    const double y = passed->y();
+    runtime.advance(600);
+    EXPECT_EQ(passed->y(), y);
+
+    // Replaced while it slides out: the end of the old slide leaves the new gate up.
+    android->execute("storeRedirect");
+    gateIn();
+    press(900, 700);
+    runtime.advance(100);
+    android->execute("rateRedirect");
+    auto next = gate();
+    runtime.advance(300);
+    EXPECT_EQ(gate(), next);
+    EXPECT_TRUE(next->parent());
+    EXPECT_FALSE(android->popupClosing());
+}
+
 TEST_F(DeviceCommandsTest, WithoutTheGatesArtworkNoLinkOpens) {
     rt::ClassSpace empty;  // the newest class space is the current one
     android->execute("storeRedirect");

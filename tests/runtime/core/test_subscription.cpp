@@ -1,6 +1,7 @@
 // The lifetime rule: listeners held by tokens and owner-held sets, deferred calls bound to a set.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -134,6 +135,24 @@ TEST(Subscriptions, CancelCallsKeepsTheListenersAndDestructionDropsBoth) {
     bus.dispatchEvent(e);
     EXPECT_EQ(log, (Log{"bus"}));
     EXPECT_FALSE(bus.hasEventListener("x"));
+}
+
+TEST(Subscriptions, ABoundCallbackTakesItsCallersArgumentsWhileTheSetHolds) {
+    Log log;
+    Subscriptions set;
+    std::function<void(const std::string&, int)> slot =
+        set.bind([&](const std::string& what, int n) { log.push_back(what + std::to_string(n)); });
+    std::function<void(std::string&)> writer = set.bind([](std::string& out) { out = "written"; });
+    slot("tap", 1);
+    std::string out;
+    writer(out);
+    EXPECT_EQ(out, "written") << "arguments are passed by reference where the slot takes them so";
+    set.clear();
+    slot("tap", 2);
+    out.clear();
+    writer(out);
+    EXPECT_EQ(log, (Log{"tap1"}));
+    EXPECT_EQ(out, "");
 }
 
 TEST(Subscriptions, StageListenersOfAnOwnerEndWithItOnTheSteppedLoop) {

@@ -321,6 +321,74 @@ TEST_F(TweensTest, DestroyedTargetEndsItsTweensSilently) {
     EXPECT_EQ(group, 0);
 }
 
+TEST_F(TweensTest, TweensStartedForAnOwnerEndWithItsSet) {
+    enum class End { Clear, CancelCalls, Destroy };
+    struct Case {
+        const char* name;
+        End end;
+    };
+    const Case cases[] = {
+        {"clear", End::Clear}, {"cancel calls", End::CancelCalls}, {"destroy", End::Destroy}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owner = std::make_unique<rt::Subscriptions>();
+        auto a = shape(), b = shape(), free = shape();
+        std::vector<std::string> log;
+        auto ta = tw().to(*owner, a, 0.5, {{Prop::X, 100}},
+                          {.ease = Ease::Linear, .onComplete = [&] { log.push_back("a"); }});
+        // Not started for the owner, but a running member of the owner's group: it goes with it.
+        auto tb = tw().to(b, 0.5, {{Prop::X, 100}},
+                          {.ease = Ease::Linear, .onComplete = [&] { log.push_back("b"); }});
+        auto g = tw().group(*owner, {ta, tb}, [&] { log.push_back("group"); });
+        tw().to(free, 0.5, {{Prop::X, 100}}, {.onComplete = [&] { log.push_back("free"); }});
+        frames(2);
+        EXPECT_NEAR(a->x(), 40, 1e-9);
+        switch (c.end) {
+            case End::Clear:
+                owner->clear();
+                break;
+            case End::CancelCalls:
+                owner->cancelCalls();
+                break;
+            case End::Destroy:
+                owner.reset();
+                break;
+        }
+        EXPECT_FALSE(tw().isActive(ta)) << "killed at once, not only at the next update";
+        EXPECT_FALSE(tw().isActive(g));
+        EXPECT_FALSE(tw().hasTweensOf(a.get()));
+        frames(10);
+        EXPECT_NEAR(a->x(), 40, 1e-9) << "not updated again";
+        EXPECT_NEAR(b->x(), 40, 1e-9);
+        EXPECT_EQ(log, std::vector<std::string>{"free"});
+
+        // The set goes on: what it starts afterwards runs.
+        if (!owner) continue;
+        int again = 0;
+        tw().to(*owner, a, 0.2, {{Prop::X, 0}}, {.onComplete = [&] { ++again; }});
+        tw().group(*owner, {}, [&] { ++again; });
+        frames(3);
+        EXPECT_EQ(a->x(), 0);
+        EXPECT_EQ(again, 2);
+    }
+}
+
+TEST_F(TweensTest, AnOwnerClearedInsideAnUpdateDropsItsLaterCompletions) {
+    rt::Subscriptions owner;
+    auto a = shape(), b = shape();
+    std::vector<std::string> log;
+    // The first to end clears the owner in its completion; the second, due in the same frame, is
+    // then dropped, and so is their group.
+    auto ta = tw().to(owner, a, 0.2, {{Prop::X, 1}}, {.onComplete = [&] {
+                          log.push_back("a");
+                          owner.clear();
+                      }});
+    auto tb = tw().to(owner, b, 0.2, {{Prop::X, 1}}, {.onComplete = [&] { log.push_back("b"); }});
+    tw().group(owner, {ta, tb}, [&] { log.push_back("group"); });
+    frames(5);
+    EXPECT_EQ(log, std::vector<std::string>{"a"});
+}
+
 TEST_F(TweensTest, NullTargetMakesNoTween) {
     int done = 0;
     auto id = tw().to(nullptr, 0.1, {{Prop::X, 1}}, {.onComplete = [&] { ++done; }});

@@ -18,7 +18,7 @@ std::string orDefault(const std::string& group) { return group.empty() ? SoundCo
 
 SoundController::SoundController(GameDispatcher& dispatcher, GameModel& model) : _model(model) {
     auto on = [&](const char* type, void (SoundController::*handler)(GameSoundEvent&)) {
-        _bus.add(dispatcher.listen(type, [this, handler](rt::Event& e) {
+        _subs.add(dispatcher.listen(type, [this, handler](rt::Event& e) {
             if (auto* s = dynamic_cast<GameSoundEvent*>(&e)) (this->*handler)(*s);
         }));
     };
@@ -122,12 +122,11 @@ SoundElement::Ptr SoundController::loadSound(const std::string& name, bool autop
     auto vo = config->getSoundVO(g, name);
     if (!vo) return nullptr;
     auto el = std::make_shared<SoundElement>(autoplay);
-    std::weak_ptr<const int> life = lifeToken();
-    el->onLoadError = [this, life](const SoundElement::Ptr& failed) {
-        if (life.expired() || !failed) return;
+    el->onLoadError = _subs.bind([this](const SoundElement::Ptr& failed) {
+        if (!failed) return;
         remove(failed);
         if (failed->groupName() == LECTOR) stopLectorClip();
-    };
+    });
     el->load(vo);
     if (g == MUSIC && !config->useMusic) el->transform = 0;
     _soundsPlaying.push_back(el);
@@ -170,10 +169,9 @@ void SoundController::stopElement(SoundElement::Ptr el, bool fade) {
         return;
     }
     el->leaving = true;
-    std::weak_ptr<const int> life = lifeToken();
-    el->tween(SoundElement::TWEEN_OUT, [this, life](const SoundElement::Ptr& faded) {
-        if (!life.expired() && faded) remove(faded);
-    });
+    el->tween(SoundElement::TWEEN_OUT, _subs.bind([this](const SoundElement::Ptr& faded) {
+        if (faded) remove(faded);
+    }));
 }
 
 void SoundController::remove(SoundElement::Ptr el) {
@@ -185,10 +183,9 @@ void SoundController::remove(SoundElement::Ptr el) {
 // ---- completion, mutes -----------------------------------------------------------------------
 
 SoundElement::ElementCallback SoundController::completionHandler() {
-    std::weak_ptr<const int> life = lifeToken();
-    return [this, life](const SoundElement::Ptr& el) {
-        if (!life.expired() && el) onComplete(el);
-    };
+    return _subs.bind([this](const SoundElement::Ptr& el) {
+        if (el) onComplete(el);
+    });
 }
 
 void SoundController::onComplete(SoundElement::Ptr el) {

@@ -27,7 +27,7 @@ class GameDispatcher;
 class GameModel;
 class GameSoundEvent;
 
-class SoundController : public rt::Tracked {
+class SoundController {
   public:
     static constexpr const char* DEFAULT = "default";
     static constexpr const char* MUSIC = "music";
@@ -42,7 +42,7 @@ class SoundController : public rt::Tracked {
 
     // Subscribes to the five request types on the bus.
     SoundController(GameDispatcher& dispatcher, GameModel& model);
-    ~SoundController() override;
+    ~SoundController();
     SoundController(const SoundController&) = delete;
     SoundController& operator=(const SoundController&) = delete;
 
@@ -86,7 +86,7 @@ class SoundController : public rt::Tracked {
     void playLectorClip();
     void stopLectorClip();
 
-    rt::Subscriptions _bus;
+    rt::Subscriptions _subs;  // the bus listeners and the elements' callbacks, for the controller's life
     GameModel& _model;
     std::vector<SoundElement::Ptr> _soundsPlaying;
 };

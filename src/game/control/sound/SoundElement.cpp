@@ -44,19 +44,16 @@ void SoundElement::load(const std::shared_ptr<SoundVO>& vo) {
 
     if (sound) sound->onLoaded = nullptr;
     sound.reset();
-    std::weak_ptr<const int> life = lifeToken();
     rt::Platform* platform = rt::Platform::currentOrNull();
     if (!platform || !platform->audio) {
         // No audio service: the load fails on a later turn, as a missing file would.
-        rt::Runtime::current().post([this, life, url] {
-            if (!life.expired() && url_ == url && !sound) loaded(false);
-        });
+        rt::Runtime::current().post(subs_.bind([this, url] {
+            if (url_ == url && !sound) loaded(false);
+        }));
         return;
     }
     sound = platform->audio->load(url);
-    sound->onLoaded = [this, life](bool ok) {
-        if (!life.expired()) loaded(ok);
-    };
+    sound->onLoaded = subs_.bind([this](bool ok) { loaded(ok); });
 }
 
 void SoundElement::loaded(bool ok) {
@@ -91,18 +88,15 @@ void SoundElement::play(ElementCallback onComplete, double startMs) {
     playing = true;
     continues = false;
     ++playSerial_;
-    std::weak_ptr<const int> life = lifeToken();
     channel = sound->play(offset, soundVO->params.loops, volume);
     if (channel) {
-        channel->onComplete = [this, life] {
-            if (!life.expired()) channelEnded();
-        };
+        channel->onComplete = subs_.bind([this] { channelEnded(); });
     } else {
         // No channel to play on: it ends on a later turn instead of hanging in its list.
         unsigned serial = playSerial_;
-        rt::Runtime::current().post([this, life, serial] {
-            if (!life.expired() && serial == playSerial_ && playing && !channel) channelEnded();
-        });
+        rt::Runtime::current().post(subs_.bind([this, serial] {
+            if (serial == playSerial_ && playing && !channel) channelEnded();
+        }));
     }
 }
 
@@ -201,7 +195,6 @@ void SoundElement::destroy() {
     sound.reset();
     transform.reset();
     onLoadComplete = nullptr;
-    onLoadError = nullptr;
     destroyed_ = true;
 }
 

@@ -5,7 +5,7 @@
 // Elements are shared: the controller's playing list owns them and callers may keep the handle
 // they were given. After destroy() an element is inert: every call is a safe no-op, and its
 // sound record stays readable. Every callback into it (load, channel end, fade steps) is bound
-// to its lifetime, so a freed element is never called.
+// to its lifetime (its own set and timer), so a freed element is never called.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,11 +14,12 @@
 #include "game/vobjects/SoundVO.h"
 #include "runtime/core/event.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/subscription.h"
 #include "runtime/services/platform.h"
 
 namespace tovina {
 
-class SoundElement : public rt::Tracked, public std::enable_shared_from_this<SoundElement> {
+class SoundElement : public std::enable_shared_from_this<SoundElement> {
   public:
     using Ptr = std::shared_ptr<SoundElement>;
     using ElementCallback = std::function<void(const Ptr&)>;
@@ -35,7 +36,7 @@ class SoundElement : public rt::Tracked, public std::enable_shared_from_this<Sou
     static ClassState& classState();
 
     explicit SoundElement(bool autoplay = true);
-    ~SoundElement() override;
+    ~SoundElement();
     SoundElement(const SoundElement&) = delete;
     SoundElement& operator=(const SoundElement&) = delete;
 
@@ -97,6 +98,7 @@ class SoundElement : public rt::Tracked, public std::enable_shared_from_this<Sou
     bool destroyed_ = false;
     unsigned playSerial_ = 0;
 
+    rt::Subscriptions subs_;  // the platform's callbacks into the element
     rt::Timeout fadeTimer_;
     double fadeFrom_ = 0, fadeTo_ = 0, fadeStart_ = 0, fadeMs_ = 0;
     ElementCallback fadeFinish_;

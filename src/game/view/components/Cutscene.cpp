@@ -142,13 +142,10 @@ void Cutscene::tweenIn() {
     if (_state != State::Opening) return;
     _state = State::SlidingIn;
     if (!_frozen) registerParallax(true);
-    std::weak_ptr<Cutscene> weak = std::static_pointer_cast<Cutscene>(shared_from_this());
     rt::TweenOptions options;
     options.ease = rt::Ease::QuadOut;
-    options.onComplete = [weak] {
-        if (auto self = weak.lock()) self->tweenInComplete();
-    };
-    rt::Tweens::instance().to(shared_from_this(), SLIDE_TIME, {{rt::Prop::X, 0}}, options);
+    options.onComplete = [this] { tweenInComplete(); };
+    rt::Tweens::instance().to(_run, shared_from_this(), SLIDE_TIME, {{rt::Prop::X, 0}}, options);
 }
 
 void Cutscene::tweenInComplete() {
@@ -158,15 +155,13 @@ void Cutscene::tweenInComplete() {
     if (!_insect) {
         if (_recordIndex >= 0 && _recordIndex < INSECTS_COUNT) {
             _insect = std::make_shared<CutsceneInsect>();
-            std::weak_ptr<Cutscene> weak = self;
-            _insect->onInitCompleted = [weak] {
-                auto cutscene = weak.lock();
-                if (!cutscene || !cutscene->_insect) return;
-                if (cutscene->_frozen)
-                    cutscene->_insectStartPending = true;  // started by the restore
+            _insect->onInitCompleted = _run.bind([this] {
+                if (!_insect) return;
+                if (_frozen)
+                    _insectStartPending = true;  // started by the restore
                 else
-                    cutscene->_insect->start();
-            };
+                    _insect->start();
+            });
             std::optional<rt::Point> offset;
             if (_curtain) offset = rt::Point{_curtain->x(), _curtain->y()};
             _insect->init(_recordIndex, INSECTS_NAMES[_recordIndex], self, offset);
@@ -197,10 +192,9 @@ void Cutscene::onPress(rt::Event& e) {
         blink->setX(at.x);
         blink->setY(at.y);
         addChild(blink);
-        std::weak_ptr<Cutscene> weak = std::static_pointer_cast<Cutscene>(shared_from_this());
-        blink->start([weak](const std::shared_ptr<CutsceneBlink>& sparkle) {
-            auto self = weak.lock();
-            if (self && sparkle->parent() == self.get()) self->removeChild(sparkle);
+        // The sparkle lives only as long as one of our children: its callback needs no check.
+        blink->start([this](const std::shared_ptr<CutsceneBlink>& sparkle) {
+            if (sparkle->parent() == this) removeChild(sparkle);
         });
     }
     sendSound("przycisk_cutscenka", SoundController::DEFAULT);
@@ -277,14 +271,11 @@ void Cutscene::handsLoaded() {
         _hands->setX(sw + _hands->width());
         to = sw - ScreenSize::marginX();
     }
-    std::weak_ptr<Cutscene> weak = std::static_pointer_cast<Cutscene>(shared_from_this());
     rt::TweenOptions options;
     options.ease = rt::Ease::QuadOut;
-    options.onComplete = [weak] {
-        if (auto self = weak.lock()) self->handsIn();
-    };
+    options.onComplete = [this] { handsIn(); };
     sendSound("rece_pokaz", SoundController::DEFAULT);
-    rt::Tweens::instance().to(_hands, SLIDE_TIME, {{rt::Prop::X, to}}, options);
+    rt::Tweens::instance().to(_run, _hands, SLIDE_TIME, {{rt::Prop::X, to}}, options);
 }
 
 void Cutscene::handsIn() {
@@ -303,14 +294,11 @@ void Cutscene::tweenOut() {
     }
     _state = State::SlidingOut;
     const double sw = ScreenSize::scaledWidth();
-    std::weak_ptr<Cutscene> weak = std::static_pointer_cast<Cutscene>(shared_from_this());
     rt::TweenOptions options;
     options.ease = rt::Ease::QuadIn;
-    options.onComplete = [weak] {
-        if (auto self = weak.lock()) self->tweenOutComplete();
-    };
-    rt::Tweens::instance().to(shared_from_this(), SLIDE_TIME, {{rt::Prop::X, direction == NEXT ? -sw : sw}},
-                              options);
+    options.onComplete = [this] { tweenOutComplete(); };
+    rt::Tweens::instance().to(_run, shared_from_this(), SLIDE_TIME,
+                              {{rt::Prop::X, direction == NEXT ? -sw : sw}}, options);
     sendSound("rece_chowaj", SoundController::DEFAULT);
 }
 

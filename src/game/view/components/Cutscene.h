@@ -119,7 +119,8 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     bool _insectStartPending = false;  // the insect became ready while the cutscene was frozen
     std::weak_ptr<AccController> _acc;
     rt::Subscription _onPress;
-    rt::Subscriptions _run;  // from init to dispose: the bus, next-frame calls, the insect's hiding
+    // From init to dispose: the bus, next-frame calls, the slides and the insect's callbacks.
+    rt::Subscriptions _run;
     int _recordIndex = 0;
     std::shared_ptr<CutsceneVO> _vo;
     std::shared_ptr<rt::DisplayObject> _curtain;

@@ -257,13 +257,10 @@ void CutsceneInsect::hide(std::function<void()> onFinish) {
     auto target = _target.lock();
     if (_snapshot && target && _snapshot->parent() == target.get()) {
         const double w = _snapshot->width(), h = _snapshot->height();
-        std::weak_ptr<CutsceneInsect> weak = weak_from_this();
         rt::TweenOptions options;
         options.ease = rt::Ease::QuadOut;
-        options.onComplete = [weak] {
-            if (auto self = weak.lock()) self->hideCompleteHandler();
-        };
-        rt::Tweens::instance().to(_snapshot, HIDE_TIME,
+        options.onComplete = [this] { hideCompleteHandler(); };
+        rt::Tweens::instance().to(_subs, _snapshot, HIDE_TIME,
                                   {{rt::Prop::X, _snapshot->x() + w * 0.5},
                                    {rt::Prop::Y, _snapshot->y() + h * 0.5},
                                    {rt::Prop::ScaleX, 0},
@@ -303,8 +300,8 @@ void CutsceneInsect::releaseClipLoader() {
 void CutsceneInsect::dispose() {
     if (_state == State::Disposed) return;
     _restartTimer.cancel();
+    _subs.clear();
     if (_snapshot) {
-        if (rt::Runtime::currentOrNull()) rt::Tweens::instance().killTweensOf(_snapshot.get());
         if (auto* parent = _snapshot->parent()) parent->removeChild(_snapshot.get());
         _snapshot->dispose();
         _snapshot.reset();
@@ -314,7 +311,6 @@ void CutsceneInsect::dispose() {
     _target.reset();
     _insectClip.reset();
     if (_player) {
-        _player->setOnEnd(nullptr);
         _player->stop();
         _player.reset();
     }
@@ -327,7 +323,6 @@ void CutsceneInsect::dispose() {
     _motion.reset();
     _motionsCount = 0;
     onInitCompleted = nullptr;
-    _onFinish = nullptr;
     _state = State::Disposed;
 }
 

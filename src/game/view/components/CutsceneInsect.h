@@ -20,6 +20,7 @@
 #include "runtime/core/event.h"
 #include "runtime/core/geom.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/subscription.h"
 #include "runtime/tween/motion.h"
 
 namespace rt {
@@ -124,6 +125,7 @@ class CutsceneInsect : public rt::EventDispatcher,
     std::function<void()> _onFinish;
     rt::Subscription _onPress;
     rt::Subscriptions _hold;  // the release (on the stage, also seen first) and the roll-out of a hold
+    rt::Subscriptions _subs;  // the shrink, until disposed
 };
 
 }  // namespace tovina

@@ -51,7 +51,6 @@ void LectorClipCore::dispose() {
     text.reset();
     _onTap.reset();
     matrix.reset();
-    _disposed = true;
 }
 
 }  // namespace tovina

@@ -27,7 +27,8 @@ class LectorClipCore : public rt::MovieClip, public IDisposable {
     void setPlaying(bool value);
 
     void dispose() override;
-    bool disposed() const { return _disposed; }
+    // Disposed: it no longer listens for taps.
+    bool disposed() const { return !_onTap; }
 
     // An identity transform made anew at every frame change; the caching transform of the text.
     std::optional<rt::Matrix> matrix;
@@ -42,7 +43,6 @@ class LectorClipCore : public rt::MovieClip, public IDisposable {
     using rt::MovieClip::listen;
     void listen();
     bool _playing = false;
-    bool _disposed = false;
     rt::Subscription _onTap;
 };
 

@@ -36,11 +36,10 @@ NavigationBottomLeft::NavigationBottomLeft() { bindChildren(); }
 
 void NavigationBottomLeft::bindChildren() {
     options_btn = child<SimpleTouchButton>("options_btn");
+    // The buttons are our children: their callbacks never outlive the switch.
     auto wire = [this](const std::shared_ptr<TwoFrameButton>& button, const Language& language) {
         if (!button) return;
-        button->onTapFunction = [this, life = lifeToken(), language](CoreTapButton&) {
-            if (!life.expired()) languageHandler(language);
-        };
+        button->onTapFunction = [this, language](CoreTapButton&) { languageHandler(language); };
     };
     for (const LanguageButton& b : kLanguageButtons) {
         auto& button = this->*b.button;

@@ -94,10 +94,9 @@ void NavigationContainer::init(GameModel& model, GameDispatcher& dispatcher, boo
     _bus.add(dispatcher.listen(GameEvent::UPDATE_NAVIGATION_STATE, [this](rt::Event&) { updateState(); }));
 
     const double sw = ScreenSize::scaledWidth(), sh = ScreenSize::scaledHeight();
-    auto call = [life = lifeToken(), this](void (NavigationContainer::*fn)()) {
-        return [life, this, fn](CoreTapButton&) {
-            if (!life.expired()) (this->*fn)();
-        };
+    // The buttons are ours: their callbacks never outlive the bar.
+    auto call = [this](void (NavigationContainer::*fn)()) {
+        return [this, fn](CoreTapButton&) { (this->*fn)(); };
     };
 
     if (model.config && model.config->testmode) {
@@ -268,8 +267,7 @@ void NavigationContainer::updateButtons() {
     if (_navBottom) slide(_navBottom, targetOf(*_navBottom));
     if (_showcase) slide(_showcase, targetOf(*_showcase));
 
-    _navtween = tweens.group(members, [this, life = lifeToken()] {
-        if (life.expired()) return;
+    _navtween = tweens.group(_subs, members, [this] {
         auto takeOut = [this](const auto& e) {
             if (e && !isShown(e) && e->parent() == this) removeChild(e.get());
         };
@@ -287,9 +285,7 @@ void NavigationContainer::loadMargins() {
     _marginsQueue = std::make_unique<rt::LoadQueue>();
     _marginsQueue->addImage(kMarginLeft, MARGIN_LEFT_URL);
     _marginsQueue->addImage(kMarginRight, MARGIN_RIGHT_URL);
-    _marginsQueue->onComplete = [this, life = lifeToken()] {
-        if (!life.expired()) marginsLoaded();
-    };
+    _marginsQueue->onComplete = [this] { marginsLoaded(); };  // the queue goes with the bar
     _marginsQueue->start();
 }
 

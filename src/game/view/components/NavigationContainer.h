@@ -101,6 +101,7 @@ class NavigationContainer : public rt::Sprite {
     std::shared_ptr<rt::Sprite> _marginsContainer;
     GameState _currentState = GameState::PREINIT;
     rt::GroupId _navtween = rt::GroupId::None;
+    rt::Subscriptions _subs;  // the slides, for the bar's life
 
     std::shared_ptr<SimpleTouchButton> _testModeButton;
     std::shared_ptr<rt::Shape> _blackBars;

@@ -30,23 +30,19 @@ ParentalPopupCore::ParentalPopupCore() {
 }
 
 void ParentalPopupCore::bindChildren() {
-    const auto life = lifeToken();
+    // The buttons are our children: their callbacks never outlive the gate.
     for (int k = 1; k <= ANSWERS; ++k) {
         auto& button = _answers[std::size_t(k - 1)];
         if (!button && (button = child<CoreTapButton>("a" + std::to_string(k) + "_btn"))) {
             button->id = k;
-            button->onTapFunction = [this, life](CoreTapButton& b) {
-                if (!life.expired()) answerHandler(b.id);
-            };
+            button->onTapFunction = [this](CoreTapButton& b) { answerHandler(b.id); };
         }
         auto& text = _answerTexts[std::size_t(k - 1)];
         if (!text && (text = child<rt::TextField>("a" + std::to_string(k) + "_txt")))
             text->setMouseEnabled(false);
     }
     if (!close_btn && (close_btn = child<CoreTapButton>("close_btn"))) {
-        close_btn->onTapFunction = [this, life](CoreTapButton&) {
-            if (!life.expired()) closeHandler();
-        };
+        close_btn->onTapFunction = [this](CoreTapButton&) { closeHandler(); };
     }
     if (!task_txt && (task_txt = child<rt::TextField>("task_txt"))) task_txt->setMouseEnabled(false);
 }

@@ -49,11 +49,10 @@ ScreenIndex::~ScreenIndex() = default;
 void ScreenIndex::init(GameModel& model, GameDispatcher& dispatcher) {
     _model = &model;
     _dispatcher = &dispatcher;
-    _disposed = false;
 }
 
 void ScreenIndex::show() {
-    if (!_model || _disposed) return;
+    if (!_model) return;
     killTweens();  // a slide-out still running is abandoned
     _hiding = false;
     setY(-ScreenSize::scaledHeight());
@@ -66,29 +65,21 @@ void ScreenIndex::show() {
 
     if (_imageLoader) _imageLoader->unloadAndStop();
     _imageLoader = std::make_unique<rt::Loader>();
-    auto life = lifeToken();
-    _imageLoader->onComplete = [this, life] {
-        if (!life.expired()) onImageLoaded();
-    };
-    _imageLoader->onError = [this, life](const std::string& error) {
-        if (!life.expired()) onImageFailed(error);
-    };
+    _imageLoader->onComplete = _subs.bind([this] { onImageLoaded(); });
+    _imageLoader->onError = _subs.bind([this](const std::string& error) { onImageFailed(error); });
     _imageLoader->loadImage(StarsParam::allStarsFound() ? URL_UNBLOCKED : URL_BLOCKED);
 }
 
 void ScreenIndex::hide() {
-    if (_disposed) return;
+    if (!_model) return;  // not set up, or disposed
     _hiding = true;
     removeTapListener();
     killTweens();
-    auto life = lifeToken();
     rt::TweenOptions opts;
     opts.ease = rt::Ease::QuadOut;
-    opts.onComplete = [this, life] {
-        if (!life.expired()) tweenOutComplete();
-    };
-    rt::Tweens::instance().to(shared_from_this(), TWEEN_TIME, {{rt::Prop::Y, -ScreenSize::scaledHeight()}},
-                              std::move(opts));
+    opts.onComplete = [this] { tweenOutComplete(); };
+    rt::Tweens::instance().to(_subs, shared_from_this(), TWEEN_TIME,
+                              {{rt::Prop::Y, -ScreenSize::scaledHeight()}}, std::move(opts));
     send(GameEvent::BLOCK_NAVIGATION);
 }
 
@@ -98,38 +89,30 @@ void ScreenIndex::resetStars() {
         StarEvent e(StarEvent::RESET_STARS);
         _dispatcher->dispatchEvent(e);
     }
-    if (_disposed) return;
+    if (!_model) return;  // disposed, before or by a listener
     if (_loaded && _image) {
         _image->setBitmapData(copyOf(*_loaded));
         stampStars();
     }
     if (auto button = _resetStarsButton) {
         button->setEnabled(false);
-        auto life = lifeToken();
-        FrameController::getInstance().nextFrame(_subs, [this, life, button] {
+        FrameController::getInstance().nextFrame(_subs, [this, button] {
             if (_resetStarsButton != button) return;
             rt::TweenOptions opts;
-            opts.onComplete = [this, life, button] {
-                if (life.expired()) return;
+            opts.onComplete = [this, button] {
                 if (button->parent() == this) removeChild(button);
                 if (_resetStarsButton == button) _resetStarsButton = nullptr;
                 button->dispose();
             };
-            rt::Tweens::instance().to(button, TWEEN_TIME, {{rt::Prop::Y, button->y() + button->height()}},
-                                      std::move(opts));
+            rt::Tweens::instance().to(_subs, button, TWEEN_TIME,
+                                      {{rt::Prop::Y, button->y() + button->height()}}, std::move(opts));
         });
     }
 }
 
 void ScreenIndex::dispose() {
-    _disposed = true;
     _subs.clear();
     removeTapListener();
-    killTweens();
-    if (_imageLoader) {
-        _imageLoader->unloadAndStop();
-        _imageLoader.reset();
-    }
     _model = nullptr;
     _dispatcher = nullptr;
 }
@@ -158,7 +141,7 @@ int ScreenIndex::entryAt(rt::Point p) {
 
 void ScreenIndex::onImageLoaded() {
     // A picture that arrives while the index slides out is not shown.
-    if (_hiding || _disposed || !_imageLoader) return;
+    if (_hiding || !_imageLoader) return;
     auto src = _imageLoader->bitmapData();
     if (!src) {
         onImageFailed("no pixels");
@@ -179,7 +162,7 @@ void ScreenIndex::onImageLoaded() {
 }
 
 void ScreenIndex::onImageFailed(const std::string& error) {
-    if (_hiding || _disposed) return;
+    if (_hiding) return;
     rt::trace("ScreenIndex: the index picture did not load (" + error + ")");
     // Nothing slides in; the bar is released and laid out for the index, so that its index
     // button can close it again.
@@ -190,22 +173,20 @@ void ScreenIndex::onImageFailed(const std::string& error) {
 
 void ScreenIndex::tweenIn() {
     if (_hiding) return;
-    auto life = lifeToken();
     rt::TweenOptions opts;
     opts.ease = rt::Ease::QuadOut;
-    opts.onComplete = [this, life] {
-        if (!life.expired()) tweenInComplete();
-    };
-    rt::Tweens::instance().to(shared_from_this(), TWEEN_TIME, {{rt::Prop::Y, 0.0}}, std::move(opts));
+    opts.onComplete = [this] { tweenInComplete(); };
+    rt::Tweens::instance().to(_subs, shared_from_this(), TWEEN_TIME, {{rt::Prop::Y, 0.0}}, std::move(opts));
 }
 
 void ScreenIndex::tweenInComplete() {
     auto keep = shared_from_this();
     killTweens();
+    const auto held = _subs.guard();  // a listener may dispose of the index
     send(GameEvent::INDEX_VISIBLE);
     send(GameEvent::UNBLOCK_NAVIGATION);
     send(GameEvent::UPDATE_NAVIGATION_STATE);
-    if (!_disposed && !_hiding) addTapListener();
+    if (!held.expired() && !_hiding) addTapListener();
 }
 
 void ScreenIndex::stampStars() {
@@ -242,12 +223,8 @@ std::shared_ptr<T> ScreenIndex::makeButton(const char* className, rt::Point offs
 }
 
 void ScreenIndex::placeButtons() {
-    auto life = lifeToken();
-    auto on = [this, life](void (ScreenIndex::*fn)()) {
-        return [this, life, fn](CoreTapButton&) {
-            if (!life.expired()) (this->*fn)();
-        };
-    };
+    // The buttons are our children: their callbacks never outlive the index.
+    auto on = [this](void (ScreenIndex::*fn)()) { return [this, fn](CoreTapButton&) { (this->*fn)(); }; };
     if (!_musicButton && (_musicButton = makeButton<TwoFrameButton>(MUSIC_BUTTON, MUSIC_OFFSET)))
         _musicButton->onTapFunction = on(&ScreenIndex::musicHandler);
     if (!_lectorButton && (_lectorButton = makeButton<TwoFrameButton>(LECTOR_BUTTON, LECTOR_OFFSET)))
@@ -458,12 +435,7 @@ void ScreenIndex::execute(const char* command, bool withResult) {
     auto device = _model->deviceTypeController();
     if (!device) return;
     std::function<void()> result;
-    if (withResult) {
-        auto life = lifeToken();
-        result = [this, life] {
-            if (!life.expired()) resetStars();
-        };
-    }
+    if (withResult) result = _subs.bind([this] { resetStars(); });
     device->execute(command, result);
 }
 

@@ -14,6 +14,7 @@
 #include "game/interfaces/IScreenIndex.h"
 #include "runtime/core/display.h"
 #include "runtime/core/geom.h"
+#include "runtime/core/subscription.h"
 
 namespace rt {
 class Loader;
@@ -79,7 +80,7 @@ class ScreenIndex : public rt::Sprite, public IScreenIndex {
     // Clears the stars (the confirmed reset sheet): "resetStars" on the bus, the stars stamped
     // again, the reset button slides away.
     void resetStars() override;
-    // Stops listening, cancels what is pending and forgets the model and the bus.
+    // Stops listening for taps and forgets the model and the bus; what is pending ends with it.
     void dispose() override;
 
     // The thumbnail's area in design coordinates; BONUS_RECT for entry 20 and above.
@@ -155,9 +156,8 @@ class ScreenIndex : public rt::Sprite, public IScreenIndex {
     // The loaded picture (the source of every fresh copy), and whether the index slides out.
     std::shared_ptr<rt::BitmapData> _loaded;
     bool _hiding = false;
-    bool _disposed = false;
     rt::Subscription _onTap;
-    rt::Subscriptions _subs;  // next-frame calls, until disposed
+    rt::Subscriptions _subs;  // the picture's load, next-frame calls and the slides, until disposed
 };
 
 }  // namespace tovina

@@ -29,7 +29,7 @@ ZubriIntro::ZubriIntro(GameModel& model) : _model(&model) {
 ZubriIntro::~ZubriIntro() = default;
 
 void ZubriIntro::introLoadComplete() {
-    if (_destroyed || !_swfLoader) return;
+    if (!_swfLoader) return;  // destroyed
     _intro = std::dynamic_pointer_cast<rt::MovieClip>(_swfLoader->content());
     if (!_intro) {
         introLoadFailed("its root is not a clip");
@@ -41,7 +41,7 @@ void ZubriIntro::introLoadComplete() {
 }
 
 void ZubriIntro::introLoadFailed(const std::string& error) {
-    if (_destroyed || _failed) return;
+    if (_failed) return;
     _failed = true;
     rt::trace("ZubriIntro :: the intro movie was not loaded (" + error + "); the start goes on without it");
     if (_show) FrameController::getInstance().nextFrame(_subs, [this] { skipStop(); });
@@ -57,13 +57,11 @@ void ZubriIntro::removeBG() {
 }
 
 void ZubriIntro::show() {
-    if (_destroyed) return;
+    if (destroyed()) return;
     if (auto& sounds = _model->soundController) {
         if (auto element = sounds->loadSound(SOUND, false, SoundController::DEFAULT)) {
-            std::weak_ptr<ZubriIntro> weak = std::static_pointer_cast<ZubriIntro>(shared_from_this());
-            element->onLoadComplete = [weak](const std::shared_ptr<SoundVO>& vo) {
-                if (auto self = weak.lock()) self->soundLoadCompleted(vo);
-            };
+            element->onLoadComplete =
+                _subs.bind([this](const std::shared_ptr<SoundVO>& vo) { soundLoadCompleted(vo); });
         }
     }
     if (_intro)
@@ -82,7 +80,7 @@ void ZubriIntro::showIntro() {
 }
 
 void ZubriIntro::play() {
-    if (_destroyed || _finished) return;
+    if (destroyed() || _finished) return;
     auto self = shared_from_this();  // a listener may drop the intro
     if (_intro) {
         watch(true);
@@ -126,7 +124,7 @@ void ZubriIntro::stopStep() {
 }
 
 void ZubriIntro::skipStop() {
-    if (_destroyed || _stopped) return;
+    if (_stopped) return;
     auto self = shared_from_this();
     _stopped = true;
     GameEvent event(GameEvent::INTRO_STOPPED);
@@ -149,8 +147,7 @@ void ZubriIntro::soundLoadCompleted(const std::shared_ptr<SoundVO>&) {
 }
 
 void ZubriIntro::destroy() {
-    if (_destroyed) return;
-    _destroyed = true;
+    if (destroyed()) return;
     watch(false);
     _subs.clear();
     if (_intro) {
@@ -159,12 +156,8 @@ void ZubriIntro::destroy() {
         _intro.reset();
     }
     // Also drops a load still under way, so that it never lands on a destroyed intro.
-    if (_swfLoader) {
-        _swfLoader->onComplete = nullptr;
-        _swfLoader->onError = nullptr;
-        _swfLoader->unloadAndStop();
-        _swfLoader.reset();
-    }
+    _swfLoader->unloadAndStop();
+    _swfLoader.reset();
 }
 
 }  // namespace tovina

@@ -43,6 +43,8 @@ class ZubriIntro : public rt::MovieClip {
     const std::shared_ptr<rt::MovieClip>& intro() const { return _intro; }
     bool watching() const { return static_cast<bool>(_frameWatch); }
     bool failed() const { return _failed; }
+    // Destroyed: its loader, kept until destroy(), is gone.
+    bool destroyed() const { return !_swfLoader; }
 
   private:
     void introLoadComplete();
@@ -66,9 +68,8 @@ class ZubriIntro : public rt::MovieClip {
     bool _finished = false;  // "introFinished" sent
     bool _failed = false;
     bool _soundPlayed = false;
-    bool _destroyed = false;
     rt::Subscription _frameWatch;
-    rt::Subscriptions _subs;  // next-frame calls, until destroyed
+    rt::Subscriptions _subs;  // next-frame calls and the sound's load, until destroyed
 };
 
 }  // namespace tovina

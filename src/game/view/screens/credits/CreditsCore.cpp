@@ -92,7 +92,7 @@ void CreditsCore::command(const char* name) {
 }
 
 void CreditsCore::start() {
-    if (_disposed) return;
+    if (disposed()) return;
     if (!_textRequested)
         loadText();
     else if (_text && !_frozen)
@@ -113,9 +113,8 @@ void CreditsCore::loadText() {
     _textLoader = std::make_unique<rt::Loader>();
     _textLoader->onComplete = _subs.bind([this] { textLoaded(); });
     const std::string url = textURL();
-    _textLoader->onError = [this, url, guard = _subs.guard()](const std::string& error) {
-        if (!guard.expired()) textFailed(url + ": " + error);
-    };
+    _textLoader->onError =
+        _subs.bind([this, url](const std::string& error) { textFailed(url + ": " + error); });
     _textLoader->loadImage(url);
 }
 
@@ -170,10 +169,8 @@ void CreditsCore::removeText() {
 
 void CreditsCore::langChanged() {
     // Before the slide-in the text is not asked for yet: start loads the current language.
-    if (!_textRequested || _disposed) return;
+    if (!_textRequested) return;
     if (_textLoader) {
-        _textLoader->onComplete = nullptr;
-        _textLoader->onError = nullptr;
         _textLoader->unloadAndStop();
         _textLoader.reset();
     }
@@ -223,7 +220,7 @@ void CreditsCore::scroll(bool on) {
 // ---- Dragging ---------------------------------------------------------------------------------
 
 void CreditsCore::listenForPresses() {
-    if (_press || _disposed) return;
+    if (_press) return;
     _press = listen(InteractiveParams::classState().DOWN, [this](rt::Event& e) { pressHandler(e); });
 }
 
@@ -277,14 +274,13 @@ void CreditsCore::freeze() {
 
 void CreditsCore::restore() {
     _frozen = false;
-    if (!_text || _disposed) return;  // nothing to scroll yet
+    if (!_text) return;  // nothing to scroll yet
     scroll(true);
     listenForPresses();
 }
 
 void CreditsCore::dispose() {
     ScreenCore::dispose();
-    _disposed = true;
     _lang.reset();
     _touchID = -1;
     _ticker.reset();
@@ -300,8 +296,6 @@ void CreditsCore::dispose() {
     for (const char* name : {"rate_btn", "twitter_btn", "fb_btn"})
         if (auto b = button(name)) b->dispose();
     if (_textLoader) {
-        _textLoader->onComplete = nullptr;
-        _textLoader->onError = nullptr;
         _textLoader->unloadAndStop();
         _textLoader.reset();
     }

@@ -101,7 +101,6 @@ class CreditsCore : public ScreenCore, public IFrameUpdatable {
     double _prevY = std::numeric_limits<double>::quiet_NaN();
     bool _textRequested = false;
     bool _frozen = false;
-    bool _disposed = false;
 
     rt::Subscription _lang, _ticker, _press, _move, _release;
 };

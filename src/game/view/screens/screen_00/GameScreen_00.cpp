@@ -8,18 +8,14 @@ GameScreen_00::GameScreen_00() {
     if (auto layer = child<rt::DisplayObjectContainer>("warstwa_09"))
         _latarnia = layer->child<TwoFrameButton>("latarnia_btn");
     if (!_latarnia) return;
-    // The toggle has switched its state before the callback runs.
+    // The toggle has switched its state before the callback runs; the callback ends with the
+    // screen's set.
     std::weak_ptr<rt::MovieClip> lights = child<rt::MovieClip>("warstwa_10");
-    _latarnia->onTapFunction = [lights](CoreTapButton& button) {
+    _latarnia->onTapFunction = _subs.bind([lights](CoreTapButton& button) {
         auto layer = lights.lock();
         auto* toggle = dynamic_cast<TwoFrameButton*>(&button);
         if (layer && toggle) layer->gotoAndStop(int(toggle->state()));
-    };
-}
-
-void GameScreen_00::dispose() {
-    if (_latarnia) _latarnia->onTapFunction = nullptr;
-    ScreenCore::dispose();
+    });
 }
 
 }  // namespace tovina

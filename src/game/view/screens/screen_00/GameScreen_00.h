@@ -1,7 +1,7 @@
 #pragma once
 // The title screen. Its lantern toggle `latarnia_btn` (inside the layer `warstwa_09`) switches the
 // scene's lighting: after each switch the lighting layer `warstwa_10` stops on the frame numbered
-// by the toggle's new state (1 or 2). The screen overrides none of the hooks but `dispose`.
+// by the toggle's new state (1 or 2). The screen overrides none of the hooks.
 #include <memory>
 
 #include "game/view/ScreenCore.h"
@@ -15,9 +15,6 @@ class GameScreen_00 : public ScreenCore {
     static constexpr const char* CLASS_NAME = "GameScreen_00";
 
     GameScreen_00();
-
-    // Drops the lantern's callback, then the base's dispose.
-    void dispose() override;
 
     // The lantern toggle, or nullptr when the artwork has none.
     const std::shared_ptr<TwoFrameButton>& lantern() const { return _latarnia; }

@@ -39,10 +39,7 @@ GameScreen_02::GameScreen_02() {
     _layer = child<rt::DisplayObjectContainer>("warstwa_banki");
     const double px = ScreenSize::position().x;
     const double margin = ScreenSize::marginX();
-    auto life = lifeToken();
-    auto open = [this, life](CoreTapButton& button) {
-        if (!life.expired()) openGame(button);
-    };
+    auto open = _subs.bind([this](CoreTapButton& button) { openGame(button); });
     if (_game1) {
         _game1->id = ExternalScreen::GAME_FROGS;
         _game1->onTapFunction = open;
@@ -73,7 +70,7 @@ void GameScreen_02::openGame(CoreTapButton& button) {
 void GameScreen_02::start() {
     // The disabled look of tic-tac-toe, which the button's stage entry took back to rest.
     if (_game2 && StarsParam::classState().isDemo) _game2->gotoAndStop(2);
-    if (_disposed) return;
+    if (disposed()) return;
     const GameState state = GameStates::classState().currentState;
     if (state != GameStates::SCREEN && state != GameStates::INDEX) return;
     _spawnTimer.start(NEW_BUBBLE_TIME, [this] { newBubble(); });
@@ -93,7 +90,6 @@ void GameScreen_02::freeze() {
 }
 
 void GameScreen_02::dispose() {
-    _disposed = true;
     _spawnTimer.cancel();
     _ticker.reset();
     for (std::size_t i = 0; i < _bubbles.size(); ++i) {
@@ -106,8 +102,6 @@ void GameScreen_02::dispose() {
     }
     if (_popClip && _popClip->parent()) _popClip->parent()->removeChild(_popClip.get());
     _popClip.reset();
-    if (_game1) _game1->onTapFunction = nullptr;
-    if (_game2) _game2->onTapFunction = nullptr;
     ScreenCore::dispose();
 }
 
@@ -127,7 +121,7 @@ double GameScreen_02::stageFrameRate() const {
 // ---- bubbles ----------------------------------------------------------------------------------
 
 void GameScreen_02::newBubble() {
-    if (_disposed || !_layer) return;
+    if (disposed() || !_layer) return;  // no further timer is set
     int slot = -1;
     for (int i = 0; i < MAX_BUBBLES && slot < 0; ++i)
         if (!_bubbles[std::size_t(i)]) {
@@ -213,7 +207,7 @@ void GameScreen_02::frameUpdate() {
 
 void GameScreen_02::pop(int slot) {
     auto bubble = _bubbles[std::size_t(slot)];
-    if (!bubble || _disposed) return;
+    if (!bubble) return;
     if (!_popClip) {
         if (auto* space = rt::ClassSpace::current())
             _popClip = space->instantiateAs<rt::MovieClip>(POP_SYMBOL);
@@ -231,7 +225,7 @@ void GameScreen_02::pop(int slot) {
         double t = sh > 0 ? 1 - bubble->y() / sh : 0;
         if (!(t > 0)) t = MIN_FALL_TIME;
         const double toY = sh + double(whole(bubble->height()) >> 1);
-        bubble->fall(toY, t, [this, slot] { bubbleOut(slot); });
+        bubble->fall(toY, t, _subs.bind([this, slot] { bubbleOut(slot); }));
     } else {
         bubble->readyToReset = true;
     }

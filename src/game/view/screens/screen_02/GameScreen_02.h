@@ -64,7 +64,6 @@ class GameScreen_02 : public ScreenCore, public IFrameUpdatable {
     rt::Subscription _ticker;
     bool _ratFlag = false;
     bool _starFlag = false;
-    bool _disposed = false;
 };
 
 }  // namespace tovina

@@ -10,15 +10,8 @@ GameScreen_03::GameScreen_03() {
     _dayBtn = child<CoreTapButton>("day_btn");
     const char* const names[] = {"bg", "warstwa_01", "warstwa_02", "warstwa_03"};
     for (std::size_t i = 0; i < _layers.size(); ++i) _layers[i] = child<rt::MovieClip>(names[i]);
-    auto life = lifeToken();
-    if (_dayBtn)
-        _dayBtn->onTapFunction = [this, life](CoreTapButton&) {
-            if (!life.expired()) toDay();
-        };
-    if (_nightBtn)
-        _nightBtn->onTapFunction = [this, life](CoreTapButton&) {
-            if (!life.expired()) toNight();
-        };
+    if (_dayBtn) _dayBtn->onTapFunction = _subs.bind([this](CoreTapButton&) { toDay(); });
+    if (_nightBtn) _nightBtn->onTapFunction = _subs.bind([this](CoreTapButton&) { toNight(); });
     layOut(false);
 }
 
@@ -55,10 +48,10 @@ void GameScreen_03::layOut(bool slide) {
         auto& tweens = rt::Tweens::instance();
         rt::TweenId a = tweens.to(_nightBtn, SLIDE_TIME, {{rt::Prop::X, to.night}}, o);
         rt::TweenId b = tweens.to(_dayBtn, SLIDE_TIME, {{rt::Prop::X, to.day}}, o);
-        _slide = tweens.group({a, b}, _subs.bind([this] {
+        _slide = tweens.group(_subs, {a, b}, [this] {
             _slide = rt::GroupId::None;
             setVisibility();
-        }));
+        });
     } else {
         if (_nightBtn) _nightBtn->setX(to.night);
         if (_dayBtn) _dayBtn->setX(to.day);
@@ -79,11 +72,7 @@ void GameScreen_03::stopSlide() {
     _slide = rt::GroupId::None;
 }
 
-void GameScreen_03::dispose() {
-    stopSlide();
-    if (_dayBtn) _dayBtn->onTapFunction = nullptr;
-    if (_nightBtn) _nightBtn->onTapFunction = nullptr;
-    ScreenCore::dispose();
-}
+// Adds nothing to the base: the buttons' callbacks and the slide end with the screen's set.
+void GameScreen_03::dispose() { ScreenCore::dispose(); }
 
 }  // namespace tovina

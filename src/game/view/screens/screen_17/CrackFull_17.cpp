@@ -37,17 +37,14 @@ bool CrackFull_17::clicked(int /*x*/, int /*y*/, rt::Event& press) {
         if (auto p = weak.lock())
             if (p->parent()) p->parent()->removeChild(p.get());
     };
-    _falling.push_back(weak);
-    rt::Tweens::instance().to(piece, seconds,
+    rt::Tweens::instance().to(_falls, piece, seconds,
                               {{rt::Prop::Y, FLOOR_Y}, {rt::Prop::Rotation, RandomSource::random() * 15}},
                               std::move(o));
     return true;
 }
 
 void CrackFull_17::dispose() {
-    for (auto& weak : _falling)
-        if (auto p = weak.lock()) rt::Tweens::instance().killTweensOf(p.get());
-    _falling.clear();
+    _falls.clear();
     _pieces.clear();
     onFinished = nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "game/interfaces/IDisposable.h"
 #include "runtime/core/display.h"
+#include "runtime/core/subscription.h"
 
 namespace tovina {
 
@@ -30,7 +31,7 @@ class CrackFull_17 : public rt::Sprite, public IDisposable {
 
   private:
     std::vector<std::string> _pieces;
-    std::vector<std::weak_ptr<rt::DisplayObject>> _falling;
+    rt::Subscriptions _falls;  // the falls of the pieces knocked out
 };
 
 }  // namespace tovina

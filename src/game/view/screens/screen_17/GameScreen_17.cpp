@@ -169,11 +169,11 @@ void GameScreen_17::usunPostaci() {
         o.ease = rt::Ease::SineIn;
         o.delay = f.delay;
         if (&f == &kLastFlight)
-            o.onComplete = _subs.bind([this] {
+            o.onComplete = [this] {
                 if (_postaci && _postaci->parent()) _postaci->parent()->removeChild(_postaci.get());
                 pokazMisia();
-            });
-        rt::Tweens::instance().to(character, FLIGHT_TIME, {{rt::Prop::Y, f.y}}, std::move(o));
+            };
+        rt::Tweens::instance().to(_subs, character, FLIGHT_TIME, {{rt::Prop::Y, f.y}}, std::move(o));
     }
     // Without the last flier the bear comes at once.
     if (!_postaci || !_postaci->getChildByName(kLastFlight.name)) pokazMisia();
@@ -223,7 +223,6 @@ void GameScreen_17::disposeCracks() {
     _cracks.insert(_cracks.end(), _tmpCracks.begin(), _tmpCracks.end());
     for (const auto& crack : _cracks) {
         crack->stop();
-        crack->onCompleted = nullptr;
         if (crack->parent()) crack->parent()->removeChild(crack.get());
     }
     _cracks.clear();

@@ -78,12 +78,8 @@ std::vector<int> rowOf(const std::array<std::array<int, N>, Frogs::ROWS>& table,
 }  // namespace
 
 Frogs::Frogs() {
-    auto life = lifeToken();
     _playBtn = child<CoreTapButton>("play_btn");
-    if (_playBtn)
-        _playBtn->onTapFunction = [this, life](CoreTapButton&) {
-            if (!life.expired()) playGameHandler();
-        };
+    if (_playBtn) _playBtn->onTapFunction = _subs.bind([this](CoreTapButton&) { playGameHandler(); });
     for (int k = 1; k <= FROGS; ++k) {
         auto frog = child<FrogButton>("frog_" + std::to_string(k));
         if (!frog) {
@@ -91,9 +87,7 @@ Frogs::Frogs() {
             continue;
         }
         frog->id = k;
-        frog->touchBegin = [this, life](ClickAndHold& f) {
-            if (!life.expired()) frogTouchBeginHandler(f);
-        };
+        frog->touchBegin = _subs.bind([this](ClickAndHold& f) { frogTouchBeginHandler(f); });
         _frogs[std::size_t(k - 1)] = frog;
     }
 }
@@ -302,7 +296,6 @@ void Frogs::stopGame() {
 
 void Frogs::removePanel(const std::shared_ptr<GamePanel_02a>& panel) {
     if (!panel) return;
-    rt::Tweens::instance().killTweensOf(panel.get());
     if (panel->parent()) panel->parent()->removeChild(panel.get());
     if (panel == _panel) {
         _onClose.reset();
@@ -312,7 +305,6 @@ void Frogs::removePanel(const std::shared_ptr<GamePanel_02a>& panel) {
 
 void Frogs::removeFeedback(const std::shared_ptr<FrogsFeedback>& feedback) {
     if (!feedback) return;
-    feedback->onFinish = nullptr;
     if (feedback->parent()) feedback->parent()->removeChild(feedback.get());
     feedback->destroy();
     if (feedback == _feedback) _feedback.reset();
@@ -354,8 +346,8 @@ void Frogs::slideY(const std::shared_ptr<rt::DisplayObject>& target, double y, s
     rt::Tweens::instance().killTweensOf(target.get(), rt::Prop::Y);
     rt::TweenOptions o;
     o.ease = rt::Ease::QuadOut;
-    if (done) o.onComplete = _subs.bind(std::move(done));
-    rt::Tweens::instance().to(target, SLIDE_TIME, {{rt::Prop::Y, y}}, std::move(o));
+    o.onComplete = std::move(done);
+    rt::Tweens::instance().to(_subs, target, SLIDE_TIME, {{rt::Prop::Y, y}}, std::move(o));
 }
 
 void Frogs::sound(const char* name, const char* group) {
@@ -365,7 +357,6 @@ void Frogs::sound(const char* name, const char* group) {
 
 void Frogs::dispose() {
     _sequenceTimeout.cancel();
-    _pressToStart.reset();
     if (_feedback) removeFeedback(_feedback);
     if (_panel) removePanel(_panel);
     hushFrogs();
@@ -373,9 +364,6 @@ void Frogs::dispose() {
     removeQuestion();
     stopSingingFrog();
     disposeSequence();
-    if (_playBtn) _playBtn->onTapFunction = nullptr;
-    for (auto& frog : _frogs)
-        if (frog) frog->touchBegin = nullptr;
     ScreenCore::dispose();
 }
 

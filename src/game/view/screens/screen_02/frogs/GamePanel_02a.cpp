@@ -18,9 +18,8 @@ void GamePanel_02a::bind() {
     _onStage.reset();
     _close = child<CoreTapButton>("close_btn");
     if (!_close) return;
-    auto life = lifeToken();
-    _close->onTapFunction = [this, life](CoreTapButton&) {
-        if (life.expired()) return;
+    // The button is our child: its callback never outlives the panel.
+    _close->onTapFunction = [this](CoreTapButton&) {
         rt::Event e(CLOSE_PANEL);
         dispatchEvent(e);
     };

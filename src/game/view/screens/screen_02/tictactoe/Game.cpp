@@ -50,7 +50,7 @@ Game::Game() {
     if (_resetBtn) {
         _resetBtn->setX(ScreenSize::scaledWidth() - ScreenSize::position().x - ScreenSize::marginX() -
                         _resetBtn->width());
-        _resetBtn->onTapFunction = [this](CoreTapButton&) { reset(TicTacToeStates::MENU); };
+        _resetBtn->onTapFunction = _subs.bind([this](CoreTapButton&) { reset(TicTacToeStates::MENU); });
     }
     for (int cell = 0; cell < 9; ++cell)
         if (auto t = tile(cell)) {
@@ -415,7 +415,6 @@ void Game::dispose() {
     _display.reset();
     for (int cell = 0; cell < 9; ++cell)
         if (auto t = tile(cell)) t->dispose();
-    if (_resetBtn) _resetBtn->onTapFunction = nullptr;
     _dispatcher = nullptr;
     _model = nullptr;
     TicTacDispatcher::dispose();
