@@ -1,6 +1,7 @@
 // The screens of the generated pack under the screen controller: building each one (the frames
-// that move its children onto the display, one per frame, until it is ready) and the frame step
-// of a running screen (advance, scripts and rendering into a 1366x768 surface).
+// that move its children onto the display, one per frame, until it is ready), the frame step of a
+// running screen (advance, scripts and rendering into a 1366x768 surface), and the render alone of
+// an animating screen as the window draws it at 1024x768 (only what changed, frame by frame).
 //
 // The pack is taken from $TOVINA_PACK_DIR, else from ../pack next to this program's folder.
 #include <benchmark/benchmark.h>
@@ -24,8 +25,10 @@
 #include "game/model/GameModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
+#include "game/params/GameStates.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/view/KitClasses.h"
+#include "game/view/screens/ScreenClasses.h"
 #include "game/vobjects/ConfigVO.h"
 #include "runtime/core/runtime.h"
 #include "runtime/movie/class_space.h"
@@ -43,8 +46,10 @@ namespace fs = std::filesystem;
 using namespace tovina;
 
 constexpr int kWidth = 1366, kHeight = 768;
+constexpr int kWindowWidth = 1024, kWindowHeight = 768;
 constexpr int kBuilds = 10;
 constexpr int kWarmUp = 30, kMeasured = 300;
+constexpr int kAnimatedWarmUp = 240;
 constexpr int kMaxBuildFrames = 500;
 constexpr double kBudgetMs = 33.0;
 
@@ -70,7 +75,8 @@ double median(std::vector<double> v) {
 // The world a screen is built in, as the shell sets it up after start-up.
 struct World {
     std::string root = packRoot();
-    rt::Runtime runtime{kWidth, kHeight, true};
+    int width, height;
+    rt::Runtime runtime{width, height, true};
     rt::Platform platform;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<rt::ClassSpace> space;
@@ -78,7 +84,9 @@ struct World {
     std::shared_ptr<ScreenController> controller;
     std::string error;
 
-    World() {
+    // `program`: the screens' own program classes too, as the app has them (registered for the rest of
+    // the process).
+    explicit World(int w = kWidth, int h = kHeight, bool program = false) : width(w), height(h) {
         platform.storage = rt::makeMemoryStorage();
         rt::DeviceOptions device;
         device.facts = *rt::deviceFactsFor("android");
@@ -90,11 +98,12 @@ struct World {
         context = std::make_unique<AppContext>();
         space = std::make_unique<rt::ClassSpace>();
         KitClasses::registerAll();
+        if (program) ScreenClasses::registerAll();
         if (!space->loadFile(root, std::string("assets/all_demo.") + rt::kMovieExtension, &error)) return;
 
         DeviceDetectUtils::detect();
-        ScreenSize::classState().width = kWidth;
-        ScreenSize::classState().height = kHeight;
+        ScreenSize::classState().width = width;
+        ScreenSize::classState().height = height;
         ScreenSize::update();
         auto& model = GameModel::getInstance();
         std::vector<ClassRef> list(GameModel::SCREEN_SLOTS);
@@ -176,24 +185,31 @@ void BM_BuildScreen(benchmark::State& state) {
     state.counters["max_frame_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
 }
 
-// One iteration: one frame of a built, started screen, rendered.
-void BM_RunningScreenFrame(benchmark::State& state) {
-    World world;
+// Builds and starts the screen of `slot`; false (with the benchmark skipped) when it cannot.
+bool startScreen(benchmark::State& state, World& world) {
     if (!world.error.empty()) {
         state.SkipWithError(("the pack: " + world.error).c_str());
-        return;
+        return false;
     }
-    const int slot = int(state.range(0));
     bool ready = false;
-    world.init(slot, &ready);
+    world.init(int(state.range(0)), &ready);
     for (int n = 0; !ready && n < kMaxBuildFrames; ++n) world.runtime.stepFrame();
     if (!ready) {
         state.SkipWithError("the screen never became ready");
-        return;
+        return false;
     }
+    // The shell's state for the screen (screen 2 makes bubbles only on a story screen).
+    GameStates::classState().currentState = state.range(0) == 0 ? GameStates::MENU : GameStates::SCREEN;
     world.controller->start();
     world.controller->startAccelerometer();
     world.controller->playMusic();
+    return true;
+}
+
+// One iteration: one frame of a built, started screen, rendered.
+void BM_RunningScreenFrame(benchmark::State& state) {
+    World world;
+    if (!startScreen(state, world)) return;
     rt::BitmapData surface(kWidth, kHeight, false, 0xFF000000);
     rt::Renderer renderer;
     world.runtime.setRenderHook([&] { renderer.renderStage(world.runtime.stage(), surface); });
@@ -213,6 +229,43 @@ void BM_RunningScreenFrame(benchmark::State& state) {
     state.counters["budget_ratio"] = med / kBudgetMs;
 }
 
+// One iteration: the render of one frame of an animating screen as the window draws it (only the
+// parts that changed since the frame before, over it), at 1024x768, with the screens' program
+// classes; the frame's advance and scripts are not timed. Runs last: it registers those classes.
+void BM_ScreenRender(benchmark::State& state) {
+    World world(kWindowWidth, kWindowHeight, true);
+    if (!startScreen(state, world)) return;
+    rt::BitmapData surface(kWindowWidth, kWindowHeight, false, 0xFF000000);
+    rt::Renderer renderer;
+    rt::FrameTracker tracker;
+    double renderSeconds = 0, changedPixels = 0;
+    world.runtime.setRenderHook([&] {
+        auto t0 = std::chrono::steady_clock::now();
+        const auto changed =
+            tracker.update(world.runtime.stage(), nullptr, surface.width(), surface.height());
+        if (changed && !changed->isEmpty()) {
+            renderer.renderStage(world.runtime.stage(), surface, nullptr, &*changed);
+            changedPixels = changed->width * changed->height;
+        } else {
+            changedPixels = 0;
+        }
+        renderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+    // Frames on the clock, so that timers and tweens run (screen 2's bubbles come on a timer).
+    for (int i = 0; i < kAnimatedWarmUp; ++i) world.runtime.runFrames(1);
+    std::vector<double> ms, share;
+    ms.reserve(kMeasured);
+    for (auto _ : state) {
+        world.runtime.runFrames(1);
+        state.SetIterationTime(renderSeconds);
+        ms.push_back(renderSeconds * 1000);
+        share.push_back(changedPixels / (double(kWindowWidth) * kWindowHeight));
+    }
+    world.runtime.setRenderHook(nullptr);
+    state.counters["median_ms"] = median(ms);
+    state.counters["redrawn_share"] = median(share);
+}
+
 void screenArgs(benchmark::internal::Benchmark* b) {
     for (auto& [slot, name] : kScreens) b->Arg(slot);
 }
@@ -227,6 +280,15 @@ BENCHMARK(BM_RunningScreenFrame)
     ->Iterations(kMeasured)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// The title and screens 1, 2 and 4.
+BENCHMARK(BM_ScreenRender)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(kMeasured)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
