@@ -241,15 +241,11 @@ void BM_ScreenRender(benchmark::State& state) {
     double renderSeconds = 0, changedPixels = 0;
     world.runtime.setRenderHook([&] {
         auto t0 = std::chrono::steady_clock::now();
-        const auto changed =
-            tracker.update(world.runtime.stage(), nullptr, surface.width(), surface.height());
-        if (changed && !changed->isEmpty()) {
-            renderer.renderStage(world.runtime.stage(), surface, nullptr, &*changed);
-            changedPixels = changed->width * changed->height;
-        } else {
-            changedPixels = 0;
-        }
+        const auto parts = tracker.update(world.runtime.stage(), nullptr, surface.width(), surface.height());
+        if (!parts.empty()) renderer.renderStage(world.runtime.stage(), surface, nullptr, parts);
         renderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        changedPixels = 0;
+        for (const rt::Rect& r : parts) changedPixels += r.width * r.height;
     });
     // Frames on the clock, so that timers and tweens run (screen 2's bubbles come on a timer).
     for (int i = 0; i < kAnimatedWarmUp; ++i) world.runtime.runFrames(1);

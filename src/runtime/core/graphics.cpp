@@ -8,7 +8,8 @@
 namespace rt {
 
 namespace {
-// Versions are unique across all graphics, so a new one never repeats an old one's version.
+// Versions are unique across all graphics and text fields, so a new one never repeats an old one's
+// version.
 std::atomic<std::uint64_t> g_versions{0};
 std::uint64_t nextVersion() { return ++g_versions; }
 
@@ -34,6 +35,8 @@ bool crosses(const std::vector<Point>& poly, Point p) {
     return in;
 }
 }  // namespace
+
+std::uint64_t TextField::nextVersion() { return rt::nextVersion(); }
 
 void Graphics::clear() {
     fills_.clear();
@@ -229,18 +232,38 @@ void Graphics::addSegment(const PathSegment& seg) {
     pen_ = seg.to;
 }
 
-Rect Graphics::bounds() const {
-    double l = std::numeric_limits<double>::infinity(), t = l, r = -l, b = -l;
-    for (auto& f : fills_) {
-        double half = f.lineThickness > 0 ? f.lineThickness / 2 : 0;
+void Graphics::measure() const {
+    if (measured_ == version_) return;
+    const double inf = std::numeric_limits<double>::infinity();
+    double l = inf, t = inf, r = -inf, b = -inf;
+    fillBounds_.assign(fills_.size(), Rect{});
+    for (std::size_t i = 0; i < fills_.size(); ++i) {
+        const Fill& f = fills_[i];
+        double fl = inf, ft = inf, fr = -inf, fb = -inf;
         for (auto& path : f.paths)
             for (auto& p : path) {
-                l = std::min(l, p.x - half), t = std::min(t, p.y - half);
-                r = std::max(r, p.x + half), b = std::max(b, p.y + half);
+                fl = std::min(fl, p.x), ft = std::min(ft, p.y);
+                fr = std::max(fr, p.x), fb = std::max(fb, p.y);
             }
+        if (fr < fl) continue;
+        fillBounds_[i] = {fl, ft, fr - fl, fb - ft};
+        const double half = f.lineThickness > 0 ? f.lineThickness / 2 : 0;
+        l = std::min(l, fl - half), t = std::min(t, ft - half);
+        r = std::max(r, fr + half), b = std::max(b, fb + half);
     }
-    if (r < l) return {};
-    return {l, t, r - l, b - t};
+    bounds_ = r < l ? Rect{} : Rect{l, t, r - l, b - t};
+    measured_ = version_;
+}
+
+Rect Graphics::bounds() const {
+    measure();
+    return bounds_;
+}
+
+const Rect& Graphics::fillBounds(std::size_t i) const {
+    measure();
+    static const Rect none;
+    return i < fillBounds_.size() ? fillBounds_[i] : none;
 }
 
 bool Graphics::hitTest(Point local) const {

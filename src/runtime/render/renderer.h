@@ -18,14 +18,22 @@
 // - text fields in the field's colour, aligned and wrapped inside the box, clipped to it.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/core/display.h"
 #include "runtime/core/stage.h"
 #include "runtime/render/text.h"
 
 namespace rt {
+
+// Opaque pixels drawn in place: rows of 0x..RRGGBB words (the top byte is not kept), `stride` bytes
+// apart, as a window's surface holds them.
+struct PixelView {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    int stride = 0;
+};
 
 class Renderer {
   public:
@@ -43,6 +51,12 @@ class Renderer {
     // then `overlay` (in target pixels) over it when given. Only inside `clip` when given.
     void renderStage(const Stage& stage, BitmapData& target, const DisplayObject* overlay = nullptr,
                      const Rect* clip = nullptr);
+    // The same frame drawn only inside `parts` (target pixels), over what the target holds: an
+    // opaque target is drawn in place, clipped to the parts, in one pass.
+    void renderStage(const Stage& stage, BitmapData& target, const DisplayObject* overlay,
+                     const std::vector<Rect>& parts);
+    void renderStage(const Stage& stage, const PixelView& target, const DisplayObject* overlay,
+                     const std::vector<Rect>& parts);
     // A snapshot of `src` drawn over `dst` (the same drawing as render()).
     void drawInto(BitmapData& dst, const DisplayObject& src, const Matrix& m, const Rect* clip = nullptr,
                   bool smoothing = false);
@@ -50,6 +64,7 @@ class Renderer {
     bool fontAvailable() { return text_.fontAvailable(); }
 
   private:
+    void finishRender();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     TextRasterizer text_;
@@ -60,14 +75,17 @@ class Renderer {
 // tree, no pixels.
 std::uint64_t frameDigest(const Stage& stage, const DisplayObject* overlay = nullptr);
 
-// Tells, frame by frame, what part of the target a stage frame changes: nullopt when it stays the
-// same, else the box (whole target pixels) outside which it equals the frame before. A frame drawn
-// only inside that box over the previous one is the full frame.
+// Tells, frame by frame, what parts of the target a stage frame changes: rectangles of whole target
+// pixels outside which it equals the frame before (none when it stays the same). A frame drawn only
+// inside them over the previous one is the full frame. Each changed object gives the boxes it covered
+// before and covers now; boxes that overlap are merged, and while there are more than kMaxParts the
+// two whose union adds the least area are.
 class FrameTracker {
   public:
+    static constexpr std::size_t kMaxParts = 12;
     FrameTracker();
     ~FrameTracker();
-    std::optional<Rect> update(const Stage& stage, const DisplayObject* overlay, int width, int height);
+    std::vector<Rect> update(const Stage& stage, const DisplayObject* overlay, int width, int height);
     // The next update() reports the whole target (the target was drawn over or replaced).
     void reset();
 
