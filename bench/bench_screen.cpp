@@ -34,6 +34,7 @@
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/movie_format.h"
 #include "runtime/render/renderer.h"
+#include "runtime/render/window.h"
 #include "runtime/services/accelerometer.h"
 #include "runtime/services/audio.h"
 #include "runtime/services/device.h"
@@ -230,19 +231,27 @@ void BM_RunningScreenFrame(benchmark::State& state) {
 }
 
 // One iteration: the render of one frame of an animating screen as the window draws it (only the
-// parts that changed since the frame before, over it), at 1024x768, with the screens' program
-// classes; the frame's advance and scripts are not timed. Runs last: it registers those classes.
+// parts that changed since the frame before, over it, shown part by part), at 1024x768, with the
+// screens' program classes; the frame's advance and scripts are not timed. Runs last: it registers
+// those classes.
 void BM_ScreenRender(benchmark::State& state) {
     World world(kWindowWidth, kWindowHeight, true);
     if (!startScreen(state, world)) return;
-    rt::BitmapData surface(kWindowWidth, kWindowHeight, false, 0xFF000000);
+    // A window of the screen's size (SDL's dummy video unless SDL_VIDEODRIVER says otherwise), so
+    // frames go straight into its surface.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::string why;
+    auto window = rt::WindowPresenter::create("bench_screen", kWindowWidth, kWindowHeight, &why);
+    if (!window) {
+        state.SkipWithError(("no window: " + why).c_str());
+        return;
+    }
+    rt::BitmapData frame(kWindowWidth, kWindowHeight, false, 0xFF000000);
     rt::Renderer renderer;
-    rt::FrameTracker tracker;
     double renderSeconds = 0, changedPixels = 0;
     world.runtime.setRenderHook([&] {
         auto t0 = std::chrono::steady_clock::now();
-        const auto parts = tracker.update(world.runtime.stage(), nullptr, surface.width(), surface.height());
-        if (!parts.empty()) renderer.renderStage(world.runtime.stage(), surface, nullptr, parts);
+        const auto parts = window->drawFrame(renderer, world.runtime.stage(), nullptr, frame);
         renderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         changedPixels = 0;
         for (const rt::Rect& r : parts) changedPixels += r.width * r.height;

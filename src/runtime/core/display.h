@@ -7,7 +7,8 @@
 //
 // Hit testing (pick), top-down in z-order:
 // - invisible objects (visible == false) and everything under them are skipped; alpha 0 is hit;
-// - an object with a mask is hit only inside the mask's bounds;
+// - an object with a mask is hit only inside the mask's filled shape (as it is drawn: fills by the
+//   even-odd rule, pictures and text by their boxes);
 // - a container with mouseChildren == false is one unit: any hit inside it targets the container
 //   itself (if its mouseEnabled is true; otherwise the hit is ignored and the search goes on below);
 // - an interactive object with mouseEnabled == false is transparent itself: its own graphics and
@@ -80,7 +81,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
     double mouseX() const;
     double mouseY() const;
 
-    // Rectangular mask (a display object whose global bounds clip this one).
+    // Mask: a display object whose filled shape (with its transform) clips this one, in drawing and
+    // in hit tests; it is not drawn itself.
     const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
     void setMask(std::shared_ptr<DisplayObject> m) { mask_ = std::move(m); }
 
@@ -239,6 +241,8 @@ class Graphics {
     Rect bounds() const;
     // The bounds of fills()[i]'s points (its outline not included); measured once per version.
     const Rect& fillBounds(std::size_t i) const;
+    // Whether every edge is a straight horizontal or vertical line (and nothing is stroked open).
+    bool rectilinear() const;
     bool hitTest(Point local) const;  // even-odd per fill, any fill counts
     // Bumped on every change (renderers may cache by it).
     std::uint64_t version() const { return version_; }
@@ -258,6 +262,7 @@ class Graphics {
     mutable std::uint64_t measured_ = ~std::uint64_t(0);  // the version the bounds below are of
     mutable Rect bounds_;
     mutable std::vector<Rect> fillBounds_;
+    mutable bool rectilinear_ = true;
 };
 
 class Shape : public DisplayObject {

@@ -237,14 +237,21 @@ void Graphics::measure() const {
     const double inf = std::numeric_limits<double>::infinity();
     double l = inf, t = inf, r = -inf, b = -inf;
     fillBounds_.assign(fills_.size(), Rect{});
+    rectilinear_ = true;
     for (std::size_t i = 0; i < fills_.size(); ++i) {
         const Fill& f = fills_[i];
         double fl = inf, ft = inf, fr = -inf, fb = -inf;
-        for (auto& path : f.paths)
-            for (auto& p : path) {
+        if (!f.closed) rectilinear_ = false;
+        for (std::size_t k = 0; k < f.paths.size(); ++k) {
+            const auto& path = f.paths[k];
+            if (k < f.curves.size() && !f.curves[k].empty()) rectilinear_ = false;
+            for (std::size_t n = 0; n < path.size(); ++n) {
+                const Point &p = path[n], &q = path[(n + 1) % path.size()];
+                if (p.x != q.x && p.y != q.y) rectilinear_ = false;
                 fl = std::min(fl, p.x), ft = std::min(ft, p.y);
                 fr = std::max(fr, p.x), fb = std::max(fb, p.y);
             }
+        }
         if (fr < fl) continue;
         fillBounds_[i] = {fl, ft, fr - fl, fb - ft};
         const double half = f.lineThickness > 0 ? f.lineThickness / 2 : 0;
@@ -258,6 +265,11 @@ void Graphics::measure() const {
 Rect Graphics::bounds() const {
     measure();
     return bounds_;
+}
+
+bool Graphics::rectilinear() const {
+    measure();
+    return rectilinear_;
 }
 
 const Rect& Graphics::fillBounds(std::size_t i) const {

@@ -18,6 +18,10 @@ namespace {
 constexpr double kSafeCoord = 1 << 20;
 constexpr std::uint64_t kKeepRenders = 30;  // renders an unused bitmap surface stays cached
 constexpr std::size_t kMaxCachedBytes = std::size_t(64) << 20;
+// Vector drawings kept as pictures: no side past this, no more pixels than this.
+constexpr double kMaxShapeSide = 2048, kMaxShapePixels = 512 * 512;
+constexpr std::size_t kMaxShapePictures = 32;  // of one drawing (places, turns, sizes)
+constexpr std::size_t kMaxShapeBytes = std::size_t(4) << 20;
 
 int clampToInt(double v) {
     if (std::isnan(v)) return 0;
@@ -255,10 +259,30 @@ struct Renderer::Impl {
         Source& operator=(const Source&) = delete;
     };
 
+    // A vector drawing kept as premultiplied pixels: drawn once through (a, b, c, d) at an offset of
+    // whole quarter pixels, then composited wherever the drawing moves to.
+    struct ShapePicture {
+        double a = 0, b = 0, c = 0, d = 0;
+        int qx = 0, qy = 0;     // the offset in quarter pixels
+        int left = 0, top = 0;  // its pixel (0, 0) from the whole pixel of the drawing's origin
+        cairo_surface_t* surface = nullptr;
+        std::uint64_t lastUse = 0;
+        ~ShapePicture() {
+            if (surface) cairo_surface_destroy(surface);
+        }
+        ShapePicture() = default;
+        ShapePicture(const ShapePicture&) = delete;
+        ShapePicture& operator=(const ShapePicture&) = delete;
+    };
+    struct ShapeEntry {
+        std::vector<std::unique_ptr<ShapePicture>> pictures;  // the most recently used last
+    };
+
     cairo_t* cr = nullptr;
     bool smoothing = false;
     std::unordered_set<const DisplayObject*> masks;
     std::unordered_map<const BitmapData*, std::unique_ptr<Source>> sources;
+    std::unordered_map<std::uint64_t, ShapeEntry> shapes;  // by graphics version (unique)
     std::uint64_t tick = 0;
     std::vector<std::uint32_t> scratch;  // a transparent target, premultiplied while drawn
     std::vector<Point> points;
@@ -268,9 +292,24 @@ struct Renderer::Impl {
     void evict();
     void draw(const DisplayObject& o, const Matrix& m, double alpha, const PixelBox& clip, bool isRoot);
     void drawGraphics(const Graphics& g, const Matrix& m, double alpha, const PixelBox& clip);
+    // A drawing that is not made of upright boxes is composited from its picture (made as needed).
+    void drawShape(const Graphics& g, const Matrix& m, double alpha, const PixelBox& clip);
+    ShapePicture* shapePicture(const Graphics& g, const Matrix& m, int qx, int qy, int pad);
     void drawBitmap(const std::shared_ptr<const BitmapData>& data, const Matrix& m, double alpha, bool smooth,
                     const PixelBox& clip);
     void drawText(const TextField& t, const Matrix& m, double alpha, const PixelBox& clip);
+    // A filled shape of a mask, in target space: a fill (even-odd over its paths) or a box.
+    struct MaskPart {
+        const Graphics::Fill* fill = nullptr;
+        Rect box;
+        Matrix m;
+        Rect bounds;           // target space
+        bool upright = false;  // all its edges are horizontal or vertical
+    };
+    // The mask's filled shapes (its own whatever its visibility, those of its visible descendants).
+    void collectMaskParts(const DisplayObject& o, const Matrix& m, bool isMask,
+                          std::vector<MaskPart>& out) const;
+    void maskPath(const MaskPart& p, int dx, int dy);
     void fillBox(const PixelBox& box, std::uint32_t rgb);
     void clipTo(const PixelBox& box);
     // Draws `root` through `m` into `surface` (taken over), only inside `boxes` (one at least).
@@ -326,6 +365,22 @@ cairo_surface_t* Renderer::Impl::sourceOf(const std::shared_ptr<const BitmapData
 }
 
 void Renderer::Impl::evict() {
+    std::size_t shapeBytes = 0;
+    for (auto it = shapes.begin(); it != shapes.end();) {
+        auto& pics = it->second.pictures;
+        pics.erase(std::remove_if(pics.begin(), pics.end(),
+                                  [&](const auto& p) { return p->lastUse + kKeepRenders < tick; }),
+                   pics.end());
+        if (pics.empty()) {
+            it = shapes.erase(it);
+            continue;
+        }
+        for (const auto& p : pics)
+            shapeBytes += std::size_t(cairo_image_surface_get_stride(p->surface)) *
+                          std::size_t(cairo_image_surface_get_height(p->surface));
+        ++it;
+    }
+    if (shapeBytes > kMaxCachedBytes) shapes.clear();
     std::size_t bytes = 0;
     for (auto it = sources.begin(); it != sources.end();) {
         if (it->second->owner.expired() || it->second->lastUse + kKeepRenders < tick) {
@@ -359,13 +414,30 @@ void Renderer::Impl::draw(const DisplayObject& o, const Matrix& parent, double a
     Matrix m = parent;
     if (!asDrawn(o, isRoot, masks, m, alpha)) return;
     PixelBox clip = clipIn;
-    bool clipped = false;
+    std::vector<MaskPart> maskParts;
+    bool grouped = false;
     if (o.mask()) {
-        clip = clip.intersected(PixelBox::covering(m.mapRect(o.mask()->getBounds(&o))));
-        if (clip.empty()) return;
+        // The mask's place relative to the object, as its bounds are taken.
+        const DisplayObject& mask = *o.mask();
+        const Matrix toTarget = mask.concatenatedMatrix().then(o.concatenatedMatrix().inverted()).then(m);
+        collectMaskParts(mask, toTarget, true, maskParts);
+        Rect bounds;
+        for (const MaskPart& p : maskParts) bounds = bounds.united(p.bounds);
+        clip = clip.intersected(PixelBox::around(bounds));
+        if (maskParts.empty() || clip.empty()) return;
         cairo_save(cr);
         clipTo(clip);
-        clipped = true;
+        if (maskParts.size() == 1) {
+            // One filled shape: a clip path.
+            cairo_set_antialias(cr, maskParts[0].upright ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_FAST);
+            maskPath(maskParts[0], 0, 0);
+            cairo_clip(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
+        } else {
+            // Several: the drawing is put through their union, made as an alpha mask.
+            cairo_push_group(cr);
+            grouped = true;
+        }
     }
 
     switch (o.kind()) {
@@ -373,7 +445,7 @@ void Renderer::Impl::draw(const DisplayObject& o, const Matrix& parent, double a
             fillBox(clip, static_cast<const Stage&>(o).color() & 0xFFFFFF);
             break;
         case DisplayKind::Shape:
-            drawGraphics(static_cast<const Shape&>(o).graphics(), m, alpha, clip);
+            drawShape(static_cast<const Shape&>(o).graphics(), m, alpha, clip);
             break;
         case DisplayKind::Bitmap: {
             const auto& b = static_cast<const Bitmap&>(o);
@@ -384,14 +456,102 @@ void Renderer::Impl::draw(const DisplayObject& o, const Matrix& parent, double a
             drawText(static_cast<const TextField&>(o), m, alpha, clip);
             break;
         default:
-            if (const auto* s = dynamic_cast<const Sprite*>(&o)) drawGraphics(s->graphics(), m, alpha, clip);
+            if (const auto* s = dynamic_cast<const Sprite*>(&o)) drawShape(s->graphics(), m, alpha, clip);
             break;
     }
 
     if (o.isContainer())
         for (const auto& c : static_cast<const DisplayObjectContainer&>(o).children())
             if (c) draw(*c, m, alpha, clip, false);
-    if (clipped) cairo_restore(cr);
+    if (grouped) {
+        cairo_identity_matrix(cr);
+        cairo_pop_group_to_source(cr);
+        const int w = clip.right - clip.left, h = clip.bottom - clip.top;
+        cairo_surface_t* union_ = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_t* target = cr;
+        cr = cairo_create(union_);
+        for (const MaskPart& p : maskParts) {
+            cairo_set_antialias(cr, p.upright ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_FAST);
+            maskPath(p, clip.left, clip.top);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+        cr = target;
+        cairo_surface_flush(union_);
+        cairo_mask_surface(cr, union_, clip.left, clip.top);
+        cairo_surface_destroy(union_);
+    }
+    if (!maskParts.empty()) cairo_restore(cr);
+}
+
+void Renderer::Impl::collectMaskParts(const DisplayObject& o, const Matrix& m, bool isMask,
+                                      std::vector<MaskPart>& out) const {
+    if (!isMask && !o.visible()) return;
+    if (!finiteMatrix(m)) return;
+    auto upright = [&] { return (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0); };
+    const Graphics* g = nullptr;
+    if (o.kind() == DisplayKind::Shape)
+        g = &static_cast<const Shape&>(o).graphics();
+    else if (const auto* sp = o.isContainer() ? dynamic_cast<const Sprite*>(&o) : nullptr)
+        g = &sp->graphics();
+    if (g) {
+        for (std::size_t i = 0; i < g->fills().size(); ++i) {
+            const Graphics::Fill& f = g->fills()[i];
+            if (!f.filled || f.paths.empty()) continue;
+            MaskPart p;
+            p.fill = &f;
+            p.m = m;
+            p.bounds = m.mapRect(g->fillBounds(i));
+            // Curves are followed by their fine polylines, as hit tests do.
+            p.upright = upright();
+            for (const auto& path : f.paths)
+                for (std::size_t k = 0; p.upright && k < path.size(); ++k) {
+                    const Point &a = path[k], &b = path[(k + 1) % path.size()];
+                    p.upright = a.x == b.x || a.y == b.y;
+                }
+            out.push_back(p);
+        }
+    } else if (o.kind() == DisplayKind::Bitmap || o.kind() == DisplayKind::Text) {
+        // Pictures and text mask by their boxes.
+        const Rect box = o.contentBounds();
+        if (!box.isEmpty()) {
+            MaskPart p;
+            p.box = box;
+            p.m = m;
+            p.bounds = m.mapRect(box);
+            p.upright = upright();
+            out.push_back(p);
+        }
+    }
+    if (!o.isContainer()) return;
+    for (const auto& c : static_cast<const DisplayObjectContainer&>(o).children())
+        if (c) collectMaskParts(*c, c->matrix().then(m), false, out);
+}
+
+void Renderer::Impl::maskPath(const MaskPart& p, int dx, int dy) {
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    const Matrix m = p.m.then(Matrix::translation(-dx, -dy));
+    auto polygon = [&](const std::vector<Point>& pts) {
+        if (pts.empty()) return;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const Point q = m.apply(pts[i]);
+            if (i == 0)
+                cairo_move_to(cr, q.x, q.y);
+            else
+                cairo_line_to(cr, q.x, q.y);
+        }
+        cairo_close_path(cr);
+    };
+    if (p.fill) {
+        for (const auto& path : p.fill->paths) polygon(path);
+    } else {
+        polygon({{p.box.x, p.box.y},
+                 {p.box.right(), p.box.y},
+                 {p.box.right(), p.box.bottom()},
+                 {p.box.x, p.box.bottom()}});
+    }
 }
 
 void Renderer::Impl::drawGraphics(const Graphics& g, const Matrix& m, double alpha, const PixelBox& clip) {
@@ -491,6 +651,92 @@ void Renderer::Impl::drawGraphics(const Graphics& g, const Matrix& m, double alp
         }
         cairo_new_path(cr);
     }
+}
+
+void Renderer::Impl::drawShape(const Graphics& g, const Matrix& m, double alpha, const PixelBox& clip) {
+    if (g.empty() || !finiteMatrix(m)) return;
+    const bool upright = (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
+    if ((upright && g.rectilinear()) || !invertible(m)) return drawGraphics(g, m, alpha, clip);
+    // Outlines are a pixel wide at least, and mitred corners reach past the bounds.
+    const double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    double widest = 0;
+    for (const Graphics::Fill& f : g.fills())
+        if (f.lineThickness > 0) widest = std::max(widest, std::max(1.0, f.lineThickness * scale));
+    const Rect around = Matrix{m.a, m.b, m.c, m.d, 0, 0}.mapRect(g.bounds());
+    if (!(widest < kMaxShapeSide) || !(around.width < kMaxShapeSide) || !(around.height < kMaxShapeSide) ||
+        (around.width + 2 * widest) * (around.height + 2 * widest) > kMaxShapePixels ||
+        std::fabs(m.tx) > kSafeCoord || std::fabs(m.ty) > kSafeCoord)
+        return drawGraphics(g, m, alpha, clip);
+    const int pad = int(std::ceil(widest * 5)) + 2;
+    if (PixelBox::around(m.mapRect(g.bounds()), pad).intersected(clip).empty()) return;
+
+    // The origin's whole pixel and the rest in quarter pixels.
+    double ox = std::floor(m.tx), oy = std::floor(m.ty);
+    int qx = int(std::lround((m.tx - ox) * 4)), qy = int(std::lround((m.ty - oy) * 4));
+    if (qx == 4) qx = 0, ox += 1;
+    if (qy == 4) qy = 0, oy += 1;
+    ShapePicture* pic = shapePicture(g, m, qx, qy, pad);
+    if (!pic) return drawGraphics(g, m, alpha, clip);
+    const int x = int(ox) + pic->left, y = int(oy) + pic->top;
+    const PixelBox box = PixelBox{x, y, x + cairo_image_surface_get_width(pic->surface),
+                                  y + cairo_image_surface_get_height(pic->surface)}
+                             .intersected(clip);
+    if (box.empty()) return;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, pic->surface, x, y);
+    cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    if (alpha >= 1) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+}
+
+Renderer::Impl::ShapePicture* Renderer::Impl::shapePicture(const Graphics& g, const Matrix& m, int qx, int qy,
+                                                           int pad) {
+    auto& pics = shapes[g.version()].pictures;
+    for (std::size_t i = pics.size(); i-- > 0;) {
+        ShapePicture& p = *pics[i];
+        if (p.a == m.a && p.b == m.b && p.c == m.c && p.d == m.d && p.qx == qx && p.qy == qy) {
+            p.lastUse = tick;
+            std::rotate(pics.begin() + std::ptrdiff_t(i), pics.begin() + std::ptrdiff_t(i) + 1, pics.end());
+            return pics.back().get();
+        }
+    }
+    auto bytes = [](const ShapePicture& p) {
+        return std::size_t(cairo_image_surface_get_stride(p.surface)) *
+               std::size_t(cairo_image_surface_get_height(p.surface));
+    };
+    std::size_t kept = 0;
+    for (const auto& p : pics) kept += bytes(*p);
+    while (!pics.empty() && (pics.size() >= kMaxShapePictures || kept > kMaxShapeBytes)) {
+        kept -= bytes(*pics.front());
+        pics.erase(pics.begin());
+    }
+    const Matrix at{m.a, m.b, m.c, m.d, qx / 4.0, qy / 4.0};
+    const Rect r = at.mapRect(g.bounds());
+    const int left = int(std::floor(r.x)) - pad, top = int(std::floor(r.y)) - pad;
+    const int w = int(std::ceil(r.right())) + pad - left, h = int(std::ceil(r.bottom())) + pad - top;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_t* target = cr;
+    cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
+    drawGraphics(g, at.then(Matrix::translation(-left, -top)), 1.0, PixelBox{0, 0, w, h});
+    cairo_destroy(cr);
+    cr = target;
+    cairo_surface_flush(surface);
+    auto pic = std::make_unique<ShapePicture>();
+    pic->a = m.a, pic->b = m.b, pic->c = m.c, pic->d = m.d;
+    pic->qx = qx, pic->qy = qy, pic->left = left, pic->top = top, pic->surface = surface, pic->lastUse = tick;
+    pics.push_back(std::move(pic));
+    return pics.back().get();
 }
 
 void Renderer::Impl::drawBitmap(const std::shared_ptr<const BitmapData>& data, const Matrix& m, double alpha,

@@ -9,8 +9,12 @@
 //   clip area with its background colour;
 // - children are drawn through their transforms, with alpha multiplied down the tree;
 //   invisible objects (and everything under them) are skipped;
-// - an object with a mask is clipped to the mask's bounds in target space; an object serving as
-//   someone's mask is not drawn itself;
+// - an object with a mask is clipped to the mask's filled shape in target space: the fills of its
+//   own graphics (whatever its visibility) and of its visible descendants' by the even-odd rule,
+//   pictures and text by their boxes; edges that are all horizontal and vertical cut at pixel
+//   centres, others are anti-aliased; an object serving as someone's mask is not drawn itself;
+// - a vector drawing that is not made of upright boxes is drawn once into a picture per transform
+//   (its translation to a quarter pixel) and composited from it wherever it moves;
 // - vector fills (even-odd over all paths of a fill, anti-aliased, in a colour or a gradient), then
 //   their outlines (closed, mitred) or open strokes (round ends and joins);
 // - bitmaps through their full transform, bilinear when the bitmap or the call asks for smoothing,

@@ -162,24 +162,24 @@ void WindowPresenter::present(const BitmapData& frame, const std::vector<Rect>* 
         SDL_UpdateWindowSurfaceRects(window_, parts.data(), int(parts.size()));
 }
 
-void WindowPresenter::drawFrame(Renderer& renderer, const Stage& stage, const DisplayObject* overlay,
-                                BitmapData& frame) {
-    if (!window_ || frame.width() <= 0 || frame.height() <= 0) return;
+std::vector<Rect> WindowPresenter::drawFrame(Renderer& renderer, const Stage& stage,
+                                             const DisplayObject* overlay, BitmapData& frame) {
+    if (!window_ || frame.width() <= 0 || frame.height() <= 0) return {};
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
-    if (!ws || ws->w <= 0 || ws->h <= 0) return;
+    if (!ws || ws->w <= 0 || ws->h <= 0) return {};
     const int fw = frame.width(), fh = frame.height();
     const Letterbox box = Letterbox::fit(fw, fh, ws->w, ws->h);
     const bool same = ws->w == shownW_ && ws->h == shownH_ && fw == frameW_ && fh == frameH_;
     if (!same) tracker_.reset();
-    const std::vector<Rect> parts = tracker_.update(stage, overlay, fw, fh);
-    if (parts.empty()) return;
+    std::vector<Rect> parts = tracker_.update(stage, overlay, fw, fh);
+    if (parts.empty()) return parts;
     const int x = int(box.x), y = int(box.y);
     const bool direct =
         box.scale == 1 && drawable(ws) && x >= 0 && y >= 0 && x + fw <= ws->w && y + fh <= ws->h;
     if (!direct) {
         renderer.renderStage(stage, frame, overlay, parts);
         present(frame, &parts);
-        return;
+        return parts;
     }
     sameLayout(ws->w, ws->h, fw, fh);
     if (SDL_MUSTLOCK(ws)) SDL_LockSurface(ws);
@@ -190,12 +190,13 @@ void WindowPresenter::drawFrame(Renderer& renderer, const Stage& stage, const Di
     if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
     if (!same) {
         SDL_UpdateWindowSurface(window_);
-        return;
+        return parts;
     }
     std::vector<SDL_Rect> shown;
     shown.reserve(parts.size());
     for (const Rect& r : parts) shown.push_back({int(r.x) + x, int(r.y) + y, int(r.width), int(r.height)});
     SDL_UpdateWindowSurfaceRects(window_, shown.data(), int(shown.size()));
+    return parts;
 }
 
 }  // namespace rt

@@ -47,7 +47,9 @@ class WindowPresenter {
     // window's layout changed. At scale 1 the frame is drawn straight into the window's surface;
     // otherwise into `frame` (the screen's size), whose changed parts are then shown scaled. So
     // `frame` holds the last frame only while the window shows it scaled.
-    void drawFrame(Renderer& renderer, const Stage& stage, const DisplayObject* overlay, BitmapData& frame);
+    // Returns the parts drawn (frame pixels).
+    std::vector<Rect> drawFrame(Renderer& renderer, const Stage& stage, const DisplayObject* overlay,
+                                BitmapData& frame);
     // The next drawFrame() draws and shows the whole frame.
     void invalidate() { tracker_.reset(); }
 

@@ -164,6 +164,77 @@ TEST_F(RenderTest, MaskClipsToItsBoundsAndIsNotDrawn) {
     EXPECT_EQ(at(5, 5), kWhite);
 }
 
+// A mask clips to its filled shape with its transform, not to its bounds.
+TEST_F(RenderTest, MaskClipsToItsFilledShape) {
+    struct Case {
+        std::string name;
+        std::function<std::shared_ptr<DisplayObject>()> mask;
+        std::vector<Point> inside, outside;
+    };
+    auto twoRects = [] {  // a window and a tab below it, as one fill
+        auto s = std::make_shared<Shape>();
+        s->graphics().beginFill(0);
+        s->graphics().drawRect(0, 0, 40, 20);
+        s->graphics().drawRect(15, 20, 17, 6);
+        s->graphics().endFill();
+        s->setX(4), s->setY(4);
+        return s;
+    };
+    const std::vector<Case> cases = {
+        {"a window with a tab",
+         twoRects,
+         {{5, 5}, {43, 23}, {19, 24}, {35, 29}},
+         {{3, 5}, {44, 5}, {18, 24}, {36, 24}, {25, 30}, {5, 28}}},
+        {"a square turned 45 degrees",
+         [] {
+             auto s = rectShape(-10, -10, 20, 20, 0);
+             s->setX(32), s->setY(32), s->setRotation(45);
+             return s;
+         },
+         {{32, 32}, {32, 20}, {43, 32}},
+         {{24, 24}, {40, 24}, {24, 40}, {40, 40}, {32, 16}}},
+        {"a ring: the hole shows nothing",
+         [] {
+             auto s = std::make_shared<Shape>();
+             s->graphics().beginFill(0);
+             s->graphics().drawRect(10, 10, 30, 30);
+             s->graphics().drawRect(20, 20, 10, 10);
+             s->graphics().endFill();
+             return s;
+         },
+         {{12, 12}, {35, 25}},
+         {{25, 25}, {5, 5}}},
+        {"a sprite: the union of its children's fills, hidden ones left out",
+         [] {
+             auto sp = std::make_shared<Sprite>();
+             sp->addChild(rectShape(0, 0, 10, 10, 0));
+             auto second = rectShape(30, 30, 10, 10, 0);
+             sp->addChild(second);
+             auto hidden = rectShape(30, 0, 10, 10, 0);
+             hidden->setVisible(false);
+             sp->addChild(hidden);
+             sp->setX(5), sp->setY(5);
+             return sp;
+         },
+         {{6, 6}, {14, 14}, {40, 40}},
+         {{25, 25}, {40, 10}, {16, 16}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target.fillRect(target.rect(), kWhite);
+        root->removeChildren();
+        auto content = std::make_shared<Sprite>();
+        content->addChild(rectShape(0, 0, 64, 64, 0xFF0000));
+        auto mask = c.mask();
+        root->addChild(content);
+        root->addChild(mask);
+        content->setMask(mask);
+        draw();
+        for (Point p : c.inside) EXPECT_EQ(at(int(p.x), int(p.y)), kRed) << p.x << "," << p.y;
+        for (Point p : c.outside) EXPECT_EQ(at(int(p.x), int(p.y)), kWhite) << p.x << "," << p.y;
+    }
+}
+
 TEST_F(RenderTest, ClipRectLimitsDrawing) {
     root->addChild(rectShape(0, 0, 40, 40, 0xFF0000));
     const Rect clip{10, 5, 10, 10};
@@ -533,6 +604,16 @@ TEST_F(RenderTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
     holder->setMask(mask);
     holder->setX(60), holder->setY(10);
     things.push_back(holder);
+    auto turned = std::make_shared<Sprite>();  // under a turned mask of two shapes
+    turned->addChild(rectShape(0, 0, 40, 30, 0xAA00AA, 0.7));
+    auto turnedMask = std::make_shared<Sprite>();
+    turnedMask->addChild(rectShape(4, 4, 14, 14, 0));
+    turnedMask->addChild(rectShape(20, 8, 12, 16, 0));
+    turnedMask->setRotation(20);
+    turned->addChild(turnedMask);
+    turned->setMask(turnedMask);
+    turned->setX(100), turned->setY(60);
+    things.push_back(turned);
     for (auto& t : things) stage.addChild(t);
 
     BitmapData kept(kW, kH, false, 0xFF000000), whole(kW, kH, false, 0xFF000000);
@@ -563,6 +644,7 @@ TEST_F(RenderTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
                     break;
                 case 5:
                     mask->setX(pick(20));
+                    turnedMask->setRotation(turnedMask->rotation() + 7);
                     break;
                 case 6:
                     pic->setPixel32(pick(6), pick(5), 0xFF0000FFu);
@@ -659,6 +741,52 @@ TEST_F(RenderTest, FrameTrackerReportsEachChangedPlace) {
     tracker.reset();
     EXPECT_EQ(update(), (std::vector<Rect>{{0, 0, 200, 100}}));
     stage.removeChildren();
+}
+
+// A drawing that only moves is composited from a picture kept from before: what it draws depends on
+// where it is now, never on what the renderer kept, so it equals a fresh renderer's drawing; moved by
+// whole pixels, it is the same pixels moved; a change of the drawing draws anew.
+TEST_F(RenderTest, DrawingsKeptAsPicturesDrawWhatAFreshRendererDraws) {
+    auto bubble = std::make_shared<Shape>();
+    auto& g = bubble->graphics();
+    g.beginFill(0xBFE9FF, 0.45);
+    g.drawCircle(0, 0, 12);
+    g.endFill();
+    g.lineStyle(1, 0x204060);
+    g.beginFill(0xFFFFFF, 0.8);
+    g.drawCircle(0, 0, 12);
+    g.drawCircle(0, 0, 10);
+    g.endFill();
+    root->addChild(bubble);
+    auto fresh = [&] {
+        BitmapData out(64, 64, true, kWhite);
+        Renderer other;
+        other.render(*root, out, {});
+        return out;
+    };
+    auto same = [](const BitmapData& a, const BitmapData& b, int dx = 0, int dy = 0) {
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (b.getPixel32(x + dx, y + dy) != a.getPixel32(x, y) && x + dx < 64 && y + dy < 64)
+                    return false;
+        return true;
+    };
+    double x = 20, y = 30;
+    for (int step = 0; step < 24; ++step) {
+        SCOPED_TRACE(step);
+        x += 0.37, y -= 0.61;
+        bubble->setX(x), bubble->setY(y), bubble->setAlpha(step % 3 ? 1 : 0.5);
+        if (step == 12) g.drawRect(-3, -3, 6, 6);  // a new version
+        target.fillRect(target.rect(), kWhite);
+        draw();
+        ASSERT_TRUE(same(target, fresh()));
+    }
+    BitmapData before = target;
+    bubble->setX(bubble->x() + 3), bubble->setY(bubble->y() + 2);
+    target.fillRect(target.rect(), kWhite);
+    draw();
+    EXPECT_TRUE(same(before, target, 3, 2));
+    EXPECT_NE(target.getPixel32(int(bubble->x()), int(bubble->y())), kWhite);
 }
 
 TEST_F(RenderTest, RenderingIsDeterministic) {
