@@ -243,6 +243,8 @@ class Graphics {
     const Rect& fillBounds(std::size_t i) const;
     // Whether every edge is a straight horizontal or vertical line (and nothing is stroked open).
     bool rectilinear() const;
+    // Points over all paths (curves counted by their polylines).
+    std::size_t pointCount() const;
     bool hitTest(Point local) const;  // even-odd per fill, any fill counts
     // Bumped on every change (renderers may cache by it).
     std::uint64_t version() const { return version_; }
@@ -263,6 +265,7 @@ class Graphics {
     mutable Rect bounds_;
     mutable std::vector<Rect> fillBounds_;
     mutable bool rectilinear_ = true;
+    mutable std::size_t points_ = 0;
 };
 
 class Shape : public DisplayObject {

@@ -238,6 +238,7 @@ void Graphics::measure() const {
     double l = inf, t = inf, r = -inf, b = -inf;
     fillBounds_.assign(fills_.size(), Rect{});
     rectilinear_ = true;
+    points_ = 0;
     for (std::size_t i = 0; i < fills_.size(); ++i) {
         const Fill& f = fills_[i];
         double fl = inf, ft = inf, fr = -inf, fb = -inf;
@@ -245,6 +246,7 @@ void Graphics::measure() const {
         for (std::size_t k = 0; k < f.paths.size(); ++k) {
             const auto& path = f.paths[k];
             if (k < f.curves.size() && !f.curves[k].empty()) rectilinear_ = false;
+            points_ += path.size();
             for (std::size_t n = 0; n < path.size(); ++n) {
                 const Point &p = path[n], &q = path[(n + 1) % path.size()];
                 if (p.x != q.x && p.y != q.y) rectilinear_ = false;
@@ -270,6 +272,11 @@ Rect Graphics::bounds() const {
 bool Graphics::rectilinear() const {
     measure();
     return rectilinear_;
+}
+
+std::size_t Graphics::pointCount() const {
+    measure();
+    return points_;
 }
 
 const Rect& Graphics::fillBounds(std::size_t i) const {

@@ -22,6 +22,7 @@ constexpr std::size_t kMaxCachedBytes = std::size_t(64) << 20;
 constexpr double kMaxShapeSide = 2048, kMaxShapePixels = 512 * 512;
 constexpr std::size_t kMaxShapePictures = 32;  // of one drawing (places, turns, sizes)
 constexpr std::size_t kMaxShapeBytes = std::size_t(4) << 20;
+constexpr std::size_t kMinShapePoints = 12;
 
 int clampToInt(double v) {
     if (std::isnan(v)) return 0;
@@ -292,7 +293,8 @@ struct Renderer::Impl {
     void evict();
     void draw(const DisplayObject& o, const Matrix& m, double alpha, const PixelBox& clip, bool isRoot);
     void drawGraphics(const Graphics& g, const Matrix& m, double alpha, const PixelBox& clip);
-    // A drawing that is not made of upright boxes is composited from its picture (made as needed).
+    // A drawing of many points, not made of upright boxes, is composited from its picture (made as
+    // needed); others are drawn as they are.
     void drawShape(const Graphics& g, const Matrix& m, double alpha, const PixelBox& clip);
     ShapePicture* shapePicture(const Graphics& g, const Matrix& m, int qx, int qy, int pad);
     void drawBitmap(const std::shared_ptr<const BitmapData>& data, const Matrix& m, double alpha, bool smooth,
@@ -655,8 +657,10 @@ void Renderer::Impl::drawGraphics(const Graphics& g, const Matrix& m, double alp
 
 void Renderer::Impl::drawShape(const Graphics& g, const Matrix& m, double alpha, const PixelBox& clip) {
     if (g.empty() || !finiteMatrix(m)) return;
+    // Boxes upright are drawn as boxes, and a few straight edges cost less drawn than composited.
     const bool upright = (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
-    if ((upright && g.rectilinear()) || !invertible(m)) return drawGraphics(g, m, alpha, clip);
+    if ((upright && g.rectilinear()) || g.pointCount() < kMinShapePoints || !invertible(m))
+        return drawGraphics(g, m, alpha, clip);
     // Outlines are a pixel wide at least, and mitred corners reach past the bounds.
     const double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
     double widest = 0;

@@ -13,8 +13,9 @@
 //   own graphics (whatever its visibility) and of its visible descendants' by the even-odd rule,
 //   pictures and text by their boxes; edges that are all horizontal and vertical cut at pixel
 //   centres, others are anti-aliased; an object serving as someone's mask is not drawn itself;
-// - a vector drawing that is not made of upright boxes is drawn once into a picture per transform
-//   (its translation to a quarter pixel) and composited from it wherever it moves;
+// - a vector drawing of a dozen points or more that is not made of upright boxes is drawn once into
+//   a picture per transform (its translation rounded to a quarter pixel) and composited from it
+//   wherever it moves;
 // - vector fills (even-odd over all paths of a fill, anti-aliased, in a colour or a gradient), then
 //   their outlines (closed, mitred) or open strokes (round ends and joins);
 // - bitmaps through their full transform, bilinear when the bitmap or the call asks for smoothing,

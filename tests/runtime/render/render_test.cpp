@@ -604,6 +604,12 @@ TEST_F(RenderTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
     holder->setMask(mask);
     holder->setX(60), holder->setY(10);
     things.push_back(holder);
+    auto bubble = std::make_shared<Shape>();  // kept as a picture
+    bubble->graphics().beginFill(0xBFE9FF, 0.45);
+    bubble->graphics().drawCircle(0, 0, 9);
+    bubble->graphics().endFill();
+    bubble->setX(80.3), bubble->setY(90.6);
+    things.push_back(bubble);
     auto turned = std::make_shared<Sprite>();  // under a turned mask of two shapes
     turned->addChild(rectShape(0, 0, 40, 30, 0xAA00AA, 0.7));
     auto turnedMask = std::make_shared<Sprite>();
@@ -625,7 +631,7 @@ TEST_F(RenderTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
         SCOPED_TRACE(step);
         for (int n = pick(4) + 1; n > 0; --n) {
             auto& t = things[std::size_t(pick(int(things.size())))];
-            switch (pick(10)) {
+            switch (pick(11)) {
                 case 0:
                     t->setX(t->x() + pick(7) - 3);
                     break;
@@ -654,6 +660,9 @@ TEST_F(RenderTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
                     break;
                 case 8:
                     t->setX(pick(kW)), t->setY(pick(kH));
+                    break;
+                case 9:
+                    t->setX(t->x() + 0.3), t->setY(t->y() - 0.45);
                     break;
                 default:
                     break;  // nothing: the frame stays
