@@ -343,7 +343,7 @@ void App::handleEvent(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     // The device's screen keeps its size: the window shows it letterboxed.
-                    if (presenter_ && frame_) presenter_->present(*frame_);
+                    redrawWindow();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
@@ -354,7 +354,7 @@ void App::handleEvent(const SDL_Event& e) {
                     if (active_) lifeCycle(LifeCycle::Deactivate);
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
-                    if (presenter_ && frame_) presenter_->present(*frame_);
+                    redrawWindow();
                     break;
                 default:
                     break;
@@ -415,14 +415,15 @@ void App::handleEvent(const SDL_Event& e) {
 }
 
 void App::renderFrame() {
-    if (!frame_) return;
-    auto& stage = runtime_->stage();
-    const rt::DisplayObject* overlay = sheets_ ? sheets_->overlay() : nullptr;
+    if (!frame_ || !presenter_) return;
     // Only what changed is drawn again, over the last frame; nothing when nothing changed.
-    const auto changed = frames_.update(stage, overlay, frame_->width(), frame_->height());
-    if (!changed || changed->isEmpty()) return;
-    renderer_->renderStage(stage, *frame_, overlay, &*changed);
-    if (presenter_) presenter_->present(*frame_, &*changed);
+    presenter_->drawFrame(*renderer_, runtime_->stage(), sheets_ ? sheets_->overlay() : nullptr, *frame_);
+}
+
+void App::redrawWindow() {
+    if (!presenter_) return;
+    presenter_->invalidate();
+    renderFrame();
 }
 
 rt::Point App::toScreen(double windowX, double windowY) const {
@@ -434,7 +435,7 @@ void App::resizeScreen(int w, int h) {
     auto& stage = runtime_->stage();
     if (w <= 0 || h <= 0 || (w == stage.fullScreenWidth() && h == stage.fullScreenHeight())) return;
     if (frame_) frame_ = std::make_shared<rt::BitmapData>(w, h, false, 0xFF000000);
-    frames_.reset();
+    if (presenter_) presenter_->invalidate();
     if (sheets_) sheets_->setScreenSize(w, h);
     stage.resizeScreen(w, h);
 }

@@ -52,6 +52,8 @@ class App : public ScriptHost {
     int runWindow();
     int afterScript(ScriptRunner::State s);
     void renderFrame();
+    // Draws and shows the whole frame (the window was uncovered or resized).
+    void redrawWindow();
     void resizeScreen(int w, int h);
     // Pointer input in screen pixels: to the open sheet, else to the stage.
     void screenPointer(PointerOp op, rt::Point screenPoint, int id);
@@ -79,7 +81,6 @@ class App : public ScriptHost {
     std::unique_ptr<rt::WindowPresenter> presenter_;
     std::unique_ptr<rt::Renderer> renderer_;
     std::shared_ptr<rt::SheetDialogs> sheets_;
-    rt::FrameTracker frames_;  // what the next frame changes
     bool exitRequested_ = false;
     bool quit_ = false;
     bool active_ = true;

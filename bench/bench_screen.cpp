@@ -1,6 +1,7 @@
 // The screens of the generated pack under the screen controller: building each one (the frames
-// that move its children onto the display, one per frame, until it is ready) and the frame step
-// of a running screen (advance, scripts and rendering into a 1366x768 surface).
+// that move its children onto the display, one per frame, until it is ready), the frame step of a
+// running screen (advance, scripts and rendering into a 1366x768 surface), and the render alone of
+// an animating screen as the window draws it at 1024x768 (only what changed, frame by frame).
 //
 // The pack is taken from $TOVINA_PACK_DIR, else from ../pack next to this program's folder.
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include "game/model/GameModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
+#include "game/params/GameStates.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "game/view/ProgramClasses.h"
 #include "game/vobjects/ConfigVO.h"
@@ -31,6 +33,7 @@
 #include "runtime/movie/class_space.h"
 #include "runtime/movie/movie_format.h"
 #include "runtime/render/renderer.h"
+#include "runtime/render/window.h"
 #include "runtime/services/accelerometer.h"
 #include "runtime/services/audio.h"
 #include "runtime/services/device.h"
@@ -43,8 +46,10 @@ namespace fs = std::filesystem;
 using namespace tovina;
 
 constexpr int kWidth = 1366, kHeight = 768;
+constexpr int kWindowWidth = 1024, kWindowHeight = 768;
 constexpr int kBuilds = 10;
 constexpr int kWarmUp = 30, kMeasured = 300;
+constexpr int kAnimatedWarmUp = 240;
 constexpr int kMaxBuildFrames = 500;
 constexpr double kBudgetMs = 33.0;
 
@@ -70,7 +75,8 @@ double median(std::vector<double> v) {
 // The world a screen is built in, as the shell sets it up after start-up.
 struct World {
     std::string root = packRoot();
-    rt::Runtime runtime{kWidth, kHeight, true};
+    int width, height;
+    rt::Runtime runtime{width, height, true};
     rt::Platform platform;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<rt::ClassSpace> space;
@@ -78,7 +84,7 @@ struct World {
     std::shared_ptr<ScreenController> controller;
     std::string error;
 
-    World() {
+    explicit World(int w = kWidth, int h = kHeight) : width(w), height(h) {
         platform.storage = rt::makeMemoryStorage();
         rt::DeviceOptions device;
         device.facts = *rt::deviceFactsFor("android");
@@ -93,8 +99,8 @@ struct World {
         if (!space->loadFile(root, std::string("assets/all_demo.") + rt::kMovieExtension, &error)) return;
 
         DeviceDetectUtils::detect();
-        ScreenSize::classState().width = kWidth;
-        ScreenSize::classState().height = kHeight;
+        ScreenSize::classState().width = width;
+        ScreenSize::classState().height = height;
         ScreenSize::update();
         auto& model = GameModel::getInstance();
         std::vector<ClassRef> list(GameModel::SCREEN_SLOTS);
@@ -176,24 +182,31 @@ void BM_BuildScreen(benchmark::State& state) {
     state.counters["max_frame_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
 }
 
-// One iteration: one frame of a built, started screen, rendered.
-void BM_RunningScreenFrame(benchmark::State& state) {
-    World world;
+// Builds and starts the screen of `slot`; false (with the benchmark skipped) when it cannot.
+bool startScreen(benchmark::State& state, World& world) {
     if (!world.error.empty()) {
         state.SkipWithError(("the pack: " + world.error).c_str());
-        return;
+        return false;
     }
-    const int slot = int(state.range(0));
     bool ready = false;
-    world.init(slot, &ready);
+    world.init(int(state.range(0)), &ready);
     for (int n = 0; !ready && n < kMaxBuildFrames; ++n) world.runtime.stepFrame();
     if (!ready) {
         state.SkipWithError("the screen never became ready");
-        return;
+        return false;
     }
+    // The shell's state for the screen (screen 2 makes bubbles only on a story screen).
+    GameStates::classState().currentState = state.range(0) == 0 ? GameStates::MENU : GameStates::SCREEN;
     world.controller->start();
     world.controller->startAccelerometer();
     world.controller->playMusic();
+    return true;
+}
+
+// One iteration: one frame of a built, started screen, rendered.
+void BM_RunningScreenFrame(benchmark::State& state) {
+    World world;
+    if (!startScreen(state, world)) return;
     rt::BitmapData surface(kWidth, kHeight, false, 0xFF000000);
     rt::Renderer renderer;
     world.runtime.setRenderHook([&] { renderer.renderStage(world.runtime.stage(), surface); });
@@ -213,6 +226,46 @@ void BM_RunningScreenFrame(benchmark::State& state) {
     state.counters["budget_ratio"] = med / kBudgetMs;
 }
 
+// One iteration: the render of one frame of an animating screen as the window draws it (only the
+// parts that changed since the frame before, over it, shown part by part), at 1024x768; the frame's
+// advance and scripts are not timed.
+void BM_ScreenRender(benchmark::State& state) {
+    World world(kWindowWidth, kWindowHeight);
+    if (!startScreen(state, world)) return;
+    // A window of the screen's size (SDL's dummy video unless SDL_VIDEODRIVER says otherwise), so
+    // frames go straight into its surface.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::string why;
+    auto window = rt::WindowPresenter::create("bench_screen", kWindowWidth, kWindowHeight, &why);
+    if (!window) {
+        state.SkipWithError(("no window: " + why).c_str());
+        return;
+    }
+    rt::BitmapData frame(kWindowWidth, kWindowHeight, false, 0xFF000000);
+    rt::Renderer renderer;
+    double renderSeconds = 0, changedPixels = 0;
+    world.runtime.setRenderHook([&] {
+        auto t0 = std::chrono::steady_clock::now();
+        const auto parts = window->drawFrame(renderer, world.runtime.stage(), nullptr, frame);
+        renderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        changedPixels = 0;
+        for (const rt::Rect& r : parts) changedPixels += r.width * r.height;
+    });
+    // Frames on the clock, so that timers and tweens run (screen 2's bubbles come on a timer).
+    for (int i = 0; i < kAnimatedWarmUp; ++i) world.runtime.runFrames(1);
+    std::vector<double> ms, share;
+    ms.reserve(kMeasured);
+    for (auto _ : state) {
+        world.runtime.runFrames(1);
+        state.SetIterationTime(renderSeconds);
+        ms.push_back(renderSeconds * 1000);
+        share.push_back(changedPixels / (double(kWindowWidth) * kWindowHeight));
+    }
+    world.runtime.setRenderHook(nullptr);
+    state.counters["median_ms"] = median(ms);
+    state.counters["redrawn_share"] = median(share);
+}
+
 void screenArgs(benchmark::internal::Benchmark* b) {
     for (auto& [slot, name] : kScreens) b->Arg(slot);
 }
@@ -227,6 +280,15 @@ BENCHMARK(BM_RunningScreenFrame)
     ->Iterations(kMeasured)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// The title and screens 1, 2 and 4.
+BENCHMARK(BM_ScreenRender)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(kMeasured)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,7 +7,8 @@
 //
 // Hit testing (pick), top-down in z-order:
 // - invisible objects (visible == false) and everything under them are skipped; alpha 0 is hit;
-// - an object with a mask is hit only inside the mask's bounds;
+// - an object with a mask is hit only inside the mask's filled shape (as it is drawn: fills by the
+//   even-odd rule, pictures and text by their boxes);
 // - a container with mouseChildren == false is one unit: any hit inside it targets the container
 //   itself (if its mouseEnabled is true; otherwise the hit is ignored and the search goes on below);
 // - an interactive object with mouseEnabled == false is transparent itself: its own graphics and
@@ -80,7 +81,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
     double mouseX() const;
     double mouseY() const;
 
-    // Rectangular mask (a display object whose global bounds clip this one).
+    // Mask: a display object whose filled shape (with its transform) clips this one, in drawing and
+    // in hit tests; it is not drawn itself.
     const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
     void setMask(std::shared_ptr<DisplayObject> m) { mask_ = std::move(m); }
 
@@ -235,7 +237,14 @@ class Graphics {
 
     const std::vector<Fill>& fills() const { return fills_; }
     bool empty() const { return fills_.empty(); }
+    // Outlines included; measured once per version.
     Rect bounds() const;
+    // The bounds of fills()[i]'s points (its outline not included); measured once per version.
+    const Rect& fillBounds(std::size_t i) const;
+    // Whether every edge is a straight horizontal or vertical line (and nothing is stroked open).
+    bool rectilinear() const;
+    // Points over all paths (curves counted by their polylines).
+    std::size_t pointCount() const;
     bool hitTest(Point local) const;  // even-odd per fill, any fill counts
     // Bumped on every change (renderers may cache by it).
     std::uint64_t version() const { return version_; }
@@ -251,6 +260,12 @@ class Graphics {
     std::uint64_t version_ = 0;
     Point pen_;
     bool pathOpen_ = false;  // the last path of the current fill takes lineTo
+    void measure() const;
+    mutable std::uint64_t measured_ = ~std::uint64_t(0);  // the version the bounds below are of
+    mutable Rect bounds_;
+    mutable std::vector<Rect> fillBounds_;
+    mutable bool rectilinear_ = true;
+    mutable std::size_t points_ = 0;
 };
 
 class Shape : public DisplayObject {
@@ -335,29 +350,48 @@ enum class TextAlign { Left, Center, Right };
 // A box of text whose content the program sets. Rendering uses the renderer's font.
 class TextField : public InteractiveObject {
   public:
+    TextField() : version_(nextVersion()) {}
     DisplayKind kind() const override { return DisplayKind::Text; }
     const std::string& text() const { return text_; }
-    void setText(std::string t) { text_ = std::move(t); }
+    void setText(std::string t) {
+        if (t != text_) text_ = std::move(t), changed();
+    }
     double boxWidth() const { return boxW_; }
     double boxHeight() const { return boxH_; }
-    void setBox(double w, double h) { boxW_ = w, boxH_ = h; }
+    void setBox(double w, double h) {
+        if (w != boxW_ || h != boxH_) boxW_ = w, boxH_ = h, changed();
+    }
     double fontSize() const { return fontSize_; }
-    void setFontSize(double s) { fontSize_ = s; }
+    void setFontSize(double s) {
+        if (s != fontSize_) fontSize_ = s, changed();
+    }
     std::uint32_t textColor() const { return color_; }
-    void setTextColor(std::uint32_t rgb) { color_ = rgb; }
+    void setTextColor(std::uint32_t rgb) {
+        if (rgb != color_) color_ = rgb, changed();
+    }
     TextAlign align() const { return align_; }
-    void setAlign(TextAlign a) { align_ = a; }
+    void setAlign(TextAlign a) {
+        if (a != align_) align_ = a, changed();
+    }
     bool wordWrap() const { return wordWrap_; }
-    void setWordWrap(bool w) { wordWrap_ = w; }
+    void setWordWrap(bool w) {
+        if (w != wordWrap_) wordWrap_ = w, changed();
+    }
     Rect contentBounds() const override { return {0, 0, boxW_, boxH_}; }
     bool hitTestLocal(Point p) const override { return contentBounds().contains(p.x, p.y); }
+    // Changes with every change of what the field shows; unique across all fields (renderers may
+    // cache by it).
+    std::uint64_t version() const { return version_; }
 
   private:
+    static std::uint64_t nextVersion();
+    void changed() { version_ = nextVersion(); }
     std::string text_;
     double boxW_ = 100, boxH_ = 20, fontSize_ = 14;
     std::uint32_t color_ = 0x000000;
     TextAlign align_ = TextAlign::Left;
     bool wordWrap_ = true;
+    std::uint64_t version_;
 };
 
 }  // namespace rt

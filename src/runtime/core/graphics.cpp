@@ -8,7 +8,8 @@
 namespace rt {
 
 namespace {
-// Versions are unique across all graphics, so a new one never repeats an old one's version.
+// Versions are unique across all graphics and text fields, so a new one never repeats an old one's
+// version.
 std::atomic<std::uint64_t> g_versions{0};
 std::uint64_t nextVersion() { return ++g_versions; }
 
@@ -34,6 +35,8 @@ bool crosses(const std::vector<Point>& poly, Point p) {
     return in;
 }
 }  // namespace
+
+std::uint64_t TextField::nextVersion() { return rt::nextVersion(); }
 
 void Graphics::clear() {
     fills_.clear();
@@ -229,18 +232,57 @@ void Graphics::addSegment(const PathSegment& seg) {
     pen_ = seg.to;
 }
 
-Rect Graphics::bounds() const {
-    double l = std::numeric_limits<double>::infinity(), t = l, r = -l, b = -l;
-    for (auto& f : fills_) {
-        double half = f.lineThickness > 0 ? f.lineThickness / 2 : 0;
-        for (auto& path : f.paths)
-            for (auto& p : path) {
-                l = std::min(l, p.x - half), t = std::min(t, p.y - half);
-                r = std::max(r, p.x + half), b = std::max(b, p.y + half);
+void Graphics::measure() const {
+    if (measured_ == version_) return;
+    const double inf = std::numeric_limits<double>::infinity();
+    double l = inf, t = inf, r = -inf, b = -inf;
+    fillBounds_.assign(fills_.size(), Rect{});
+    rectilinear_ = true;
+    points_ = 0;
+    for (std::size_t i = 0; i < fills_.size(); ++i) {
+        const Fill& f = fills_[i];
+        double fl = inf, ft = inf, fr = -inf, fb = -inf;
+        if (!f.closed) rectilinear_ = false;
+        for (std::size_t k = 0; k < f.paths.size(); ++k) {
+            const auto& path = f.paths[k];
+            if (k < f.curves.size() && !f.curves[k].empty()) rectilinear_ = false;
+            points_ += path.size();
+            for (std::size_t n = 0; n < path.size(); ++n) {
+                const Point &p = path[n], &q = path[(n + 1) % path.size()];
+                if (p.x != q.x && p.y != q.y) rectilinear_ = false;
+                fl = std::min(fl, p.x), ft = std::min(ft, p.y);
+                fr = std::max(fr, p.x), fb = std::max(fb, p.y);
             }
+        }
+        if (fr < fl) continue;
+        fillBounds_[i] = {fl, ft, fr - fl, fb - ft};
+        const double half = f.lineThickness > 0 ? f.lineThickness / 2 : 0;
+        l = std::min(l, fl - half), t = std::min(t, ft - half);
+        r = std::max(r, fr + half), b = std::max(b, fb + half);
     }
-    if (r < l) return {};
-    return {l, t, r - l, b - t};
+    bounds_ = r < l ? Rect{} : Rect{l, t, r - l, b - t};
+    measured_ = version_;
+}
+
+Rect Graphics::bounds() const {
+    measure();
+    return bounds_;
+}
+
+bool Graphics::rectilinear() const {
+    measure();
+    return rectilinear_;
+}
+
+std::size_t Graphics::pointCount() const {
+    measure();
+    return points_;
+}
+
+const Rect& Graphics::fillBounds(std::size_t i) const {
+    measure();
+    static const Rect none;
+    return i < fillBounds_.size() ? fillBounds_[i] : none;
 }
 
 bool Graphics::hitTest(Point local) const {

@@ -9,8 +9,13 @@
 //   clip area with its background colour;
 // - children are drawn through their transforms, with alpha multiplied down the tree;
 //   invisible objects (and everything under them) are skipped;
-// - an object with a mask is clipped to the mask's bounds in target space; an object serving as
-//   someone's mask is not drawn itself;
+// - an object with a mask is clipped to the mask's filled shape in target space: the fills of its
+//   own graphics (whatever its visibility) and of its visible descendants' by the even-odd rule,
+//   pictures and text by their boxes; edges that are all horizontal and vertical cut at pixel
+//   centres, others are anti-aliased; an object serving as someone's mask is not drawn itself;
+// - a vector drawing of a dozen points or more that is not made of upright boxes is drawn once into
+//   a picture per transform (its translation rounded to a quarter pixel) and composited from it
+//   wherever it moves;
 // - vector fills (even-odd over all paths of a fill, anti-aliased, in a colour or a gradient), then
 //   their outlines (closed, mitred) or open strokes (round ends and joins);
 // - bitmaps through their full transform, bilinear when the bitmap or the call asks for smoothing,
@@ -18,14 +23,22 @@
 // - text fields in the field's colour, aligned and wrapped inside the box, clipped to it.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/core/display.h"
 #include "runtime/core/stage.h"
 #include "runtime/render/text.h"
 
 namespace rt {
+
+// Opaque pixels drawn in place: rows of 0x..RRGGBB words (the top byte is not kept), `stride` bytes
+// apart, as a window's surface holds them.
+struct PixelView {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    int stride = 0;
+};
 
 class Renderer {
   public:
@@ -43,6 +56,12 @@ class Renderer {
     // then `overlay` (in target pixels) over it when given. Only inside `clip` when given.
     void renderStage(const Stage& stage, BitmapData& target, const DisplayObject* overlay = nullptr,
                      const Rect* clip = nullptr);
+    // The same frame drawn only inside `parts` (target pixels), over what the target holds: an
+    // opaque target is drawn in place, clipped to the parts, in one pass.
+    void renderStage(const Stage& stage, BitmapData& target, const DisplayObject* overlay,
+                     const std::vector<Rect>& parts);
+    void renderStage(const Stage& stage, const PixelView& target, const DisplayObject* overlay,
+                     const std::vector<Rect>& parts);
     // A snapshot of `src` drawn over `dst` (the same drawing as render()).
     void drawInto(BitmapData& dst, const DisplayObject& src, const Matrix& m, const Rect* clip = nullptr,
                   bool smoothing = false);
@@ -50,6 +69,7 @@ class Renderer {
     bool fontAvailable() { return text_.fontAvailable(); }
 
   private:
+    void finishRender();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     TextRasterizer text_;
@@ -60,14 +80,17 @@ class Renderer {
 // tree, no pixels.
 std::uint64_t frameDigest(const Stage& stage, const DisplayObject* overlay = nullptr);
 
-// Tells, frame by frame, what part of the target a stage frame changes: nullopt when it stays the
-// same, else the box (whole target pixels) outside which it equals the frame before. A frame drawn
-// only inside that box over the previous one is the full frame.
+// Tells, frame by frame, what parts of the target a stage frame changes: rectangles of whole target
+// pixels outside which it equals the frame before (none when it stays the same). A frame drawn only
+// inside them over the previous one is the full frame. Each changed object gives the boxes it covered
+// before and covers now; boxes that overlap are merged, and while there are more than kMaxParts the
+// two whose union adds the least area are.
 class FrameTracker {
   public:
+    static constexpr std::size_t kMaxParts = 12;
     FrameTracker();
     ~FrameTracker();
-    std::optional<Rect> update(const Stage& stage, const DisplayObject* overlay, int width, int height);
+    std::vector<Rect> update(const Stage& stage, const DisplayObject* overlay, int width, int height);
     // The next update() reports the whole target (the target was drawn over or replaced).
     void reset();
 

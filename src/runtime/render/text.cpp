@@ -176,6 +176,16 @@ std::shared_ptr<const BitmapData> TextRasterizer::rasterize(const TextField& fie
 
     const int px = int(std::clamp(std::lround(size * scale), 1L, long(kMaxPixelSize)));
     usedScale = px / size;
+    // Versions are unique across fields, so a field drawn again at the same size is found by its
+    // address alone.
+    Seen& seen = seen_[&field];
+    seen.lastUse = tick_;
+    if (seen.entry && seen.version == field.version() && seen.pixelSize == px) {
+        const_cast<Entry*>(seen.entry)->lastUse = tick_;
+        return seen.entry->bitmap;
+    }
+    seen.entry = nullptr;
+    seen.version = field.version(), seen.pixelSize = px;
     const double bwd = std::ceil(field.boxWidth() * usedScale),
                  bhd = std::ceil(field.boxHeight() * usedScale);
     const int bw = int(std::min(bwd, double(kMaxBitmapSide))),
@@ -190,6 +200,7 @@ std::shared_ptr<const BitmapData> TextRasterizer::rasterize(const TextField& fie
     auto it = cache_.find(key);
     if (it != cache_.end()) {
         it->second.lastUse = tick_;
+        seen.entry = &it->second;
         return it->second.bitmap;
     }
 
@@ -222,13 +233,22 @@ std::shared_ptr<const BitmapData> TextRasterizer::rasterize(const TextField& fie
         blitLine(*bitmap, s, x, int(i) * skip);
     }
     bitmap->touch();
-    cache_[key] = {bitmap, tick_};
+    Entry& entry = cache_[key];
+    entry = {bitmap, tick_};
+    seen.entry = &entry;
     return bitmap;
 }
 
 void TextRasterizer::endFrame() {
     ++tick_;
     if (tick_ % kKeepTicks != 0) return;
+    for (auto it = seen_.begin(); it != seen_.end();) {
+        if (it->second.lastUse + kKeepTicks < tick_ ||
+            (it->second.entry && it->second.entry->lastUse + kKeepTicks < tick_))
+            it = seen_.erase(it);
+        else
+            ++it;
+    }
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (it->second.lastUse + kKeepTicks < tick_)
             it = cache_.erase(it);

@@ -38,10 +38,18 @@ class TextRasterizer {
         std::shared_ptr<const BitmapData> bitmap;
         std::uint64_t lastUse = 0;
     };
+    // What a field's version at a pixel size was drawn as (no key to build on a hit).
+    struct Seen {
+        std::uint64_t version = 0;
+        int pixelSize = 0;
+        const Entry* entry = nullptr;
+        std::uint64_t lastUse = 0;
+    };
     std::string path_;
     bool resolved_ = false, missingReported_ = false, ttfReady_ = false;
     std::map<int, TTF_Font*> fonts_;
     std::unordered_map<std::string, Entry> cache_;
+    std::unordered_map<const TextField*, Seen> seen_;
     std::uint64_t tick_ = 1;
 };
 

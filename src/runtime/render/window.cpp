@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace rt {
 
@@ -70,29 +71,44 @@ Letterbox WindowPresenter::letterbox(int frameW, int frameH) const {
     return Letterbox::fit(frameW, frameH, w, h);
 }
 
-void WindowPresenter::present(const BitmapData& frame, const Rect* changed) {
+bool WindowPresenter::sameLayout(int windowW, int windowH, int frameW, int frameH) {
+    const bool same = windowW == shownW_ && windowH == shownH_ && frameW == frameW_ && frameH == frameH_;
+    shownW_ = windowW, shownH_ = windowH, frameW_ = frameW, frameH_ = frameH;
+    return same;
+}
+
+namespace {
+
+// Window surfaces cairo draws into as they are (0x..RRGGBB words).
+bool drawable(const SDL_Surface* ws) {
+    const Uint32 format = ws->format->format;
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
+
+void WindowPresenter::present(const BitmapData& frame, const std::vector<Rect>* changed) {
     if (!window_ || frame.width() <= 0 || frame.height() <= 0) return;
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
     if (!ws || ws->w <= 0 || ws->h <= 0) return;
     const Letterbox box = Letterbox::fit(frame.width(), frame.height(), ws->w, ws->h);
-    // Only the changed part, when the window shows the same layout as before (a pixel of margin for
+    // Only the changed parts, when the window shows the same layout as before (a pixel of margin for
     // the filter).
-    const bool same =
-        ws->w == shownW_ && ws->h == shownH_ && frame.width() == frameW_ && frame.height() == frameH_;
-    shownW_ = ws->w, shownH_ = ws->h, frameW_ = frame.width(), frameH_ = frame.height();
-    SDL_Rect part{0, 0, ws->w, ws->h};
+    const bool same = sameLayout(ws->w, ws->h, frame.width(), frame.height());
+    std::vector<SDL_Rect> parts;
     if (changed && same) {
-        if (changed->isEmpty()) return;
-        const Point a = box.toWindow({changed->x, changed->y}),
-                    b = box.toWindow({changed->right(), changed->bottom()});
-        const int l = std::max(0, int(std::floor(a.x)) - 2), t = std::max(0, int(std::floor(a.y)) - 2);
-        const int r = std::min(ws->w, int(std::ceil(b.x)) + 2), bt = std::min(ws->h, int(std::ceil(b.y)) + 2);
-        if (r <= l || bt <= t) return;
-        part = {l, t, r - l, bt - t};
+        for (const Rect& c : *changed) {
+            if (c.isEmpty()) continue;
+            const Point a = box.toWindow({c.x, c.y}), b = box.toWindow({c.right(), c.bottom()});
+            const int l = std::max(0, int(std::floor(a.x)) - 2), t = std::max(0, int(std::floor(a.y)) - 2);
+            const int r = std::min(ws->w, int(std::ceil(b.x)) + 2),
+                      bt = std::min(ws->h, int(std::ceil(b.y)) + 2);
+            if (r > l && bt > t) parts.push_back({l, t, r - l, bt - t});
+        }
+        if (parts.empty()) return;
     }
-    const bool whole = part.x == 0 && part.y == 0 && part.w == ws->w && part.h == ws->h;
-    const Uint32 format = ws->format->format;
-    const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    const bool whole = parts.empty();
+    const bool direct = drawable(ws);
     if (SDL_MUSTLOCK(ws)) SDL_LockSurface(ws);
     if (direct) {
         // Scaled by pixman (bilinear; a 1:1 frame is a plain copy), bars in black.
@@ -104,7 +120,7 @@ void WindowPresenter::present(const BitmapData& frame, const Rect* changed) {
         cairo_t* cr = cairo_create(dst);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         if (!whole) {
-            cairo_rectangle(cr, part.x, part.y, part.w, part.h);
+            for (const SDL_Rect& p : parts) cairo_rectangle(cr, p.x, p.y, p.w, p.h);
             cairo_clip(cr);
         }
         // The bars: black around the frame.
@@ -138,11 +154,49 @@ void WindowPresenter::present(const BitmapData& frame, const Rect* changed) {
             SDL_BlitScaled(src, nullptr, ws, &r);
             SDL_FreeSurface(src);
         }
+        parts.clear();  // all of it was drawn again
     }
-    if (whole)
+    if (parts.empty())
         SDL_UpdateWindowSurface(window_);
     else
-        SDL_UpdateWindowSurfaceRects(window_, &part, 1);
+        SDL_UpdateWindowSurfaceRects(window_, parts.data(), int(parts.size()));
+}
+
+std::vector<Rect> WindowPresenter::drawFrame(Renderer& renderer, const Stage& stage,
+                                             const DisplayObject* overlay, BitmapData& frame) {
+    if (!window_ || frame.width() <= 0 || frame.height() <= 0) return {};
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);
+    if (!ws || ws->w <= 0 || ws->h <= 0) return {};
+    const int fw = frame.width(), fh = frame.height();
+    const Letterbox box = Letterbox::fit(fw, fh, ws->w, ws->h);
+    const bool same = ws->w == shownW_ && ws->h == shownH_ && fw == frameW_ && fh == frameH_;
+    if (!same) tracker_.reset();
+    std::vector<Rect> parts = tracker_.update(stage, overlay, fw, fh);
+    if (parts.empty()) return parts;
+    const int x = int(box.x), y = int(box.y);
+    const bool direct =
+        box.scale == 1 && drawable(ws) && x >= 0 && y >= 0 && x + fw <= ws->w && y + fh <= ws->h;
+    if (!direct) {
+        renderer.renderStage(stage, frame, overlay, parts);
+        present(frame, &parts);
+        return parts;
+    }
+    sameLayout(ws->w, ws->h, fw, fh);
+    if (SDL_MUSTLOCK(ws)) SDL_LockSurface(ws);
+    if (!same) SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));  // the bars
+    const PixelView view{static_cast<unsigned char*>(ws->pixels) + std::ptrdiff_t(y) * ws->pitch + x * 4, fw,
+                         fh, ws->pitch};
+    renderer.renderStage(stage, view, overlay, parts);
+    if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+    if (!same) {
+        SDL_UpdateWindowSurface(window_);
+        return parts;
+    }
+    std::vector<SDL_Rect> shown;
+    shown.reserve(parts.size());
+    for (const Rect& r : parts) shown.push_back({int(r.x) + x, int(r.y) + y, int(r.width), int(r.height)});
+    SDL_UpdateWindowSurfaceRects(window_, shown.data(), int(shown.size()));
+    return parts;
 }
 
 }  // namespace rt

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/core/display.h"
+#include "runtime/render/renderer.h"
 
 struct SDL_Window;
 
@@ -37,9 +38,20 @@ class WindowPresenter {
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
 
-    // Shows the frame letterboxed in the window. With `changed` (frame pixels), only that part of
-    // the frame differs from the one presented before.
-    void present(const BitmapData& frame, const Rect* changed = nullptr);
+    // Shows the frame letterboxed in the window. With `changed` (frame pixels), only those parts of
+    // the frame differ from the one presented before.
+    void present(const BitmapData& frame, const std::vector<Rect>* changed = nullptr);
+
+    // Draws the stage's frame (with `overlay` over it) in the window only where it changed since the
+    // frame drawn before, and shows only those parts; everything after invalidate() or when the
+    // window's layout changed. At scale 1 the frame is drawn straight into the window's surface;
+    // otherwise into `frame` (the screen's size), whose changed parts are then shown scaled. So
+    // `frame` holds the last frame only while the window shows it scaled.
+    // Returns the parts drawn (frame pixels).
+    std::vector<Rect> drawFrame(Renderer& renderer, const Stage& stage, const DisplayObject* overlay,
+                                BitmapData& frame);
+    // The next drawFrame() draws and shows the whole frame.
+    void invalidate() { tracker_.reset(); }
 
     SDL_Window* window() const { return window_; }
     std::uint32_t windowId() const;
@@ -50,8 +62,12 @@ class WindowPresenter {
 
   private:
     WindowPresenter() = default;
+    // Whether the window shows the same layout as the last time everything was shown (and records
+    // this one as shown).
+    bool sameLayout(int windowW, int windowH, int frameW, int frameH);
     SDL_Window* window_ = nullptr;
     int shownW_ = 0, shownH_ = 0, frameW_ = 0, frameH_ = 0;  // what the window showed last
+    FrameTracker tracker_;                                   // what drawFrame() draws next
 };
 
 }  // namespace rt

@@ -19,6 +19,7 @@
 #include "game/params/InteractiveParams.h"
 #include "game/utils/DeviceDetectUtils.h"
 #include "runtime/render/image.h"
+#include "runtime/render/renderer.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class Recorder : public IDeviceTypeController {
 };
 
 constexpr double kWindow = 768 - CreditsCore::WINDOW_MARGIN;
+constexpr std::uint32_t kTextColour = 0xFFE0A020;  // the Polish text picture
 
 const char* kMovie = R"(<movie version="1">
   <symbol name="box" kind="shape"><rect width="100" height="60" color="#336699"/></symbol>
@@ -62,7 +64,7 @@ class CreditsTest : public minigames_test::MiniGameTest {
     CreditsTest() {
         picture("assets/credits/bg.png", 1024, 768);  // under the window: presses there begin drags
         picture("assets/credits/top.png", 64, 12);
-        picture("assets/credits/credits_1_pl.png", 200, 400);
+        picture("assets/credits/credits_1_pl.png", 200, 400, kTextColour);
         picture("assets/credits/credits_1_en.png", 240, 500);
         picture("assets/credits/credits_1_pl_iphone3.png", 100, 200);
         load(kMovie);
@@ -74,8 +76,8 @@ class CreditsTest : public minigames_test::MiniGameTest {
         if (credits) credits->dispose();
         GameParams::classState().model = nullptr;
     }
-    void picture(const std::string& file, int w, int h) {
-        rt::BitmapData image(w, h, false, 0xFF406080);
+    void picture(const std::string& file, int w, int h, std::uint32_t argb = 0xFF406080) {
+        rt::BitmapData image(w, h, false, argb);
         std::filesystem::create_directories((assets.path() / file).parent_path());
         ASSERT_TRUE(rt::savePng(image, (assets.path() / file).string()));
     }
@@ -144,6 +146,27 @@ TEST_F(CreditsTest, PicturesComeFirstTheReportOnTheNextFrameAndTheTextOnlyAfterT
     EXPECT_TRUE(mask->graphics().hitTest({160, kWindow + 10}));
     EXPECT_FALSE(mask->graphics().hitTest({100, kWindow + 10}));
     EXPECT_EQ(textY(), kWindow);  // its top edge at the window's bottom edge
+}
+
+// At the start the text's top edge is at the window's bottom edge: of its first 25 rows only the tab
+// (150 to 320 across the mask, so 150 to 200 of this 200-pixel text) shows, on screen as in
+// screenshots.
+TEST_F(CreditsTest, BelowTheWindowOnlyTheTabShowsTheText) {
+    make();
+    ASSERT_EQ(textY(), kWindow);
+    rt::BitmapData frame(1024, 768, false, 0xFF000000);
+    rt::Renderer renderer;
+    renderer.renderStage(stage(), frame);
+    const int x = int(credits->textMask()->x()), y = int(kWindow);
+    for (int row : {y + 1, y + 12, y + 24}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(frame.getPixel32(x + 151, row), kTextColour);  // in the tab
+        EXPECT_EQ(frame.getPixel32(x + 199, row), kTextColour);
+        EXPECT_EQ(frame.getPixel32(x + 1, row), 0xFF406080u);  // the background beside it
+        EXPECT_EQ(frame.getPixel32(x + 149, row), 0xFF406080u);
+    }
+    EXPECT_EQ(frame.getPixel32(x + 160, y + 26), 0xFF406080u);  // below the tab
+    EXPECT_EQ(frame.getPixel32(x + 160, y - 2), 0xFF406080u);   // the window is still empty
 }
 
 TEST_F(CreditsTest, TheTextRisesTwoPixelsAFrameAt30AndOneAt60) {

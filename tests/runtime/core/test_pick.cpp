@@ -39,6 +39,29 @@ struct PickCase {
 };
 
 TEST(Pick, Table) {
+    // A box masked by a square turned 45 degrees about (50, 50), 20 from its centre to each side.
+    auto turnedMask = [](rt::Stage& s) {
+        auto masked = box("masked", 0, 0, 100, 100);
+        auto m = shape(-20, -20, 40, 40);
+        m->setX(50), m->setY(50), m->setRotation(45);
+        masked->addChild(m);
+        masked->setMask(m);
+        s.addChild(masked);
+    };
+    // Over a box "under": a box masked by a sprite of two shapes and a hidden third.
+    auto containerMask = [](rt::Stage& s) {
+        s.addChild(box("under", 0, 0, 100, 100));
+        auto masked = box("masked", 0, 0, 100, 100);
+        auto m = rt::make<Sprite>();
+        m->addChild(shape(0, 0, 20, 20));
+        m->addChild(shape(60, 60, 20, 20));
+        auto hidden = shape(60, 0, 20, 20);
+        hidden->setVisible(false);
+        m->addChild(hidden);
+        masked->addChild(m);
+        masked->setMask(m);
+        s.addChild(masked);
+    };
     std::vector<PickCase> cases = {
         {"nothing hit: the stage", [](rt::Stage&) {}, 10, 10, "<stage>"},
         {"a shape on the stage belongs to the stage", [](rt::Stage& s) { s.addChild(shape(0, 0, 50, 50)); },
@@ -184,6 +207,22 @@ TEST(Pick, Table) {
              s.addChild(masked);
          },
          25, 25, "masked"},
+        {"mask: inside its turned square's bounds but off the square is not hit", turnedMask, 26, 26,
+         "<stage>"},
+        {"mask: inside its turned square is hit", turnedMask, 50, 24, "masked"},
+        {"mask: the hole of an even-odd fill is not hit",
+         [](rt::Stage& s) {
+             auto masked = box("masked", 0, 0, 100, 100);
+             auto m = shape(0, 0, 60, 60);
+             m->graphics().drawRect(20, 20, 20, 20);
+             masked->addChild(m);
+             masked->setMask(m);
+             s.addChild(masked);
+         },
+         30, 30, "<stage>"},
+        {"mask: a container mask covers where its visible children do", containerMask, 70, 70, "masked"},
+        {"mask: not where its children leave a gap", containerMask, 30, 30, "under"},
+        {"mask: nor under a hidden child", containerMask, 70, 10, "under"},
         {"the mask shape itself does not catch the pointer",
          [](rt::Stage& s) {
              auto holder = rt::makeNamed<Sprite>("holder");

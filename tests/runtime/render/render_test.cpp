@@ -164,6 +164,77 @@ TEST_F(RenderTest, MaskClipsToItsBoundsAndIsNotDrawn) {
     EXPECT_EQ(at(5, 5), kWhite);
 }
 
+// A mask clips to its filled shape with its transform, not to its bounds.
+TEST_F(RenderTest, MaskClipsToItsFilledShape) {
+    struct Case {
+        std::string name;
+        std::function<std::shared_ptr<DisplayObject>()> mask;
+        std::vector<Point> inside, outside;
+    };
+    auto twoRects = [] {  // a window and a tab below it, as one fill
+        auto s = std::make_shared<Shape>();
+        s->graphics().beginFill(0);
+        s->graphics().drawRect(0, 0, 40, 20);
+        s->graphics().drawRect(15, 20, 17, 6);
+        s->graphics().endFill();
+        s->setX(4), s->setY(4);
+        return s;
+    };
+    const std::vector<Case> cases = {
+        {"a window with a tab",
+         twoRects,
+         {{5, 5}, {43, 23}, {19, 24}, {35, 29}},
+         {{3, 5}, {44, 5}, {18, 24}, {36, 24}, {25, 30}, {5, 28}}},
+        {"a square turned 45 degrees",
+         [] {
+             auto s = rectShape(-10, -10, 20, 20, 0);
+             s->setX(32), s->setY(32), s->setRotation(45);
+             return s;
+         },
+         {{32, 32}, {32, 20}, {43, 32}},
+         {{24, 24}, {40, 24}, {24, 40}, {40, 40}, {32, 16}}},
+        {"a ring: the hole shows nothing",
+         [] {
+             auto s = std::make_shared<Shape>();
+             s->graphics().beginFill(0);
+             s->graphics().drawRect(10, 10, 30, 30);
+             s->graphics().drawRect(20, 20, 10, 10);
+             s->graphics().endFill();
+             return s;
+         },
+         {{12, 12}, {35, 25}},
+         {{25, 25}, {5, 5}}},
+        {"a sprite: the union of its children's fills, hidden ones left out",
+         [] {
+             auto sp = std::make_shared<Sprite>();
+             sp->addChild(rectShape(0, 0, 10, 10, 0));
+             auto second = rectShape(30, 30, 10, 10, 0);
+             sp->addChild(second);
+             auto hidden = rectShape(30, 0, 10, 10, 0);
+             hidden->setVisible(false);
+             sp->addChild(hidden);
+             sp->setX(5), sp->setY(5);
+             return sp;
+         },
+         {{6, 6}, {14, 14}, {40, 40}},
+         {{25, 25}, {40, 10}, {16, 16}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target.fillRect(target.rect(), kWhite);
+        root->removeChildren();
+        auto content = std::make_shared<Sprite>();
+        content->addChild(rectShape(0, 0, 64, 64, 0xFF0000));
+        auto mask = c.mask();
+        root->addChild(content);
+        root->addChild(mask);
+        content->setMask(mask);
+        draw();
+        for (Point p : c.inside) EXPECT_EQ(at(int(p.x), int(p.y)), kRed) << p.x << "," << p.y;
+        for (Point p : c.outside) EXPECT_EQ(at(int(p.x), int(p.y)), kWhite) << p.x << "," << p.y;
+    }
+}
+
 TEST_F(RenderTest, ClipRectLimitsDrawing) {
     root->addChild(rectShape(0, 0, 40, 40, 0xFF0000));
     const Rect clip{10, 5, 10, 10};
@@ -500,17 +571,28 @@ TEST_F(RenderTest, FrameDigestFollowsWhatIsDrawn) {
     stage.removeChildren();
 }
 
-// Drawing only what the tracker reports over the last frame gives the frame a full drawing gives.
+// Drawing only what the tracker reports over the last frame gives the frame a full drawing gives,
+// with several things changing at once (many parts a frame).
 TEST_F(RenderTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
-    auto stagePtr = std::make_shared<Stage>(96, 64);
+    constexpr int kW = 160, kH = 120;
+    auto stagePtr = std::make_shared<Stage>(kW, kH);
     Stage& stage = *stagePtr;
     stage.setColor(0x336699);
     std::vector<std::shared_ptr<DisplayObject>> things;
-    for (int i = 0; i < 6; ++i) {
-        auto s = rectShape(0, 0, 10 + i, 8, 0x10000u * unsigned(40 * i) + 0x2040, 0.6 + 0.05 * i);
-        s->setX(5 + 13 * i), s->setY(4 + 7 * i);
+    for (int i = 0; i < 14; ++i) {
+        auto s = rectShape(0, 0, 6 + i, 8, 0x10000u * unsigned(17 * i) + 0x2040, 0.6 + 0.025 * i);
+        s->setX(5 + 11 * i), s->setY(4 + (i * 37) % 100);
         things.push_back(s);
     }
+    auto curve = std::make_shared<Shape>();
+    curve->graphics().lineStyle(1.5, 0x202020);
+    curve->graphics().beginFill(0xCC8800, 0.8);
+    curve->graphics().moveTo(0, 0);
+    curve->graphics().curveTo(20, -10, 24, 12);
+    curve->graphics().lineTo(2, 16);
+    curve->graphics().endFill();
+    curve->setX(30), curve->setY(70), curve->setRotation(10);
+    things.push_back(curve);
     auto pic = std::make_shared<BitmapData>(6, 5, true, 0x80FF8000);
     auto bmp = std::make_shared<Bitmap>(pic, true);
     bmp->setX(40), bmp->setY(30), bmp->setScaleX(2.5), bmp->setRotation(20);
@@ -522,59 +604,198 @@ TEST_F(RenderTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
     holder->setMask(mask);
     holder->setX(60), holder->setY(10);
     things.push_back(holder);
+    auto bubble = std::make_shared<Shape>();  // kept as a picture
+    bubble->graphics().beginFill(0xBFE9FF, 0.45);
+    bubble->graphics().drawCircle(0, 0, 9);
+    bubble->graphics().endFill();
+    bubble->setX(80.3), bubble->setY(90.6);
+    things.push_back(bubble);
+    auto turned = std::make_shared<Sprite>();  // under a turned mask of two shapes
+    turned->addChild(rectShape(0, 0, 40, 30, 0xAA00AA, 0.7));
+    auto turnedMask = std::make_shared<Sprite>();
+    turnedMask->addChild(rectShape(4, 4, 14, 14, 0));
+    turnedMask->addChild(rectShape(20, 8, 12, 16, 0));
+    turnedMask->setRotation(20);
+    turned->addChild(turnedMask);
+    turned->setMask(turnedMask);
+    turned->setX(100), turned->setY(60);
+    things.push_back(turned);
     for (auto& t : things) stage.addChild(t);
 
-    BitmapData kept(96, 64, false, 0xFF000000), whole(96, 64, false, 0xFF000000);
+    BitmapData kept(kW, kH, false, 0xFF000000), whole(kW, kH, false, 0xFF000000);
     FrameTracker tracker;
     std::mt19937 random(5);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    int partial = 0, skipped = 0;
+    int partial = 0, skipped = 0, several = 0;
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(step);
-        auto& t = things[std::size_t(pick(int(things.size())))];
-        switch (pick(8)) {
-            case 0:
-                t->setX(t->x() + pick(7) - 3);
-                break;
-            case 1:
-                t->setAlpha(pick(5) / 4.0);
-                break;
-            case 2:
-                t->setVisible(!t->visible());
-                break;
-            case 3:
-                t->setRotation(t->rotation() + 15);
-                break;
-            case 4:
-                if (auto s = std::dynamic_pointer_cast<Shape>(t))
-                    s->graphics().drawRect(pick(20), pick(10), 3, 3);
-                break;
-            case 5:
-                mask->setX(pick(20));
-                break;
-            case 6:
-                pic->setPixel32(pick(6), pick(5), 0xFF0000FFu);
-                break;
-            default:
-                break;  // nothing: the frame stays
+        for (int n = pick(4) + 1; n > 0; --n) {
+            auto& t = things[std::size_t(pick(int(things.size())))];
+            switch (pick(11)) {
+                case 0:
+                    t->setX(t->x() + pick(7) - 3);
+                    break;
+                case 1:
+                    t->setAlpha(pick(5) / 4.0);
+                    break;
+                case 2:
+                    t->setVisible(!t->visible());
+                    break;
+                case 3:
+                    t->setRotation(t->rotation() + 15);
+                    break;
+                case 4:
+                    if (auto s = std::dynamic_pointer_cast<Shape>(t))
+                        s->graphics().drawRect(pick(20), pick(10), 3, 3);
+                    break;
+                case 5:
+                    mask->setX(pick(20));
+                    turnedMask->setRotation(turnedMask->rotation() + 7);
+                    break;
+                case 6:
+                    pic->setPixel32(pick(6), pick(5), 0xFF0000FFu);
+                    break;
+                case 7:
+                    stage.setChildIndex(t, pick(stage.numChildren()));  // another place in the z-order
+                    break;
+                case 8:
+                    t->setX(pick(kW)), t->setY(pick(kH));
+                    break;
+                case 9:
+                    t->setX(t->x() + 0.3), t->setY(t->y() - 0.45);
+                    break;
+                default:
+                    break;  // nothing: the frame stays
+            }
         }
-        const auto changed = tracker.update(stage, nullptr, 96, 64);
-        if (!changed) {
-            ++skipped;
-        } else {
-            if (changed->width < 96 || changed->height < 64) ++partial;
-            renderer.renderStage(stage, kept, nullptr, &*changed);
-        }
+        const auto parts = tracker.update(stage, nullptr, kW, kH);
+        if (parts.empty()) ++skipped;
+        if (parts.size() > 1) ++several;
+        if (!parts.empty() && (parts[0].width < kW || parts[0].height < kH)) ++partial;
+        ASSERT_LE(parts.size(), FrameTracker::kMaxParts);
+        renderer.renderStage(stage, kept, nullptr, parts);
         renderer.renderStage(stage, whole);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 96; ++x)
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
                 ASSERT_TRUE(near(kept.getPixel32(x, y), whole.getPixel32(x, y), 1))
                     << x << "," << y << std::hex << " " << kept.getPixel32(x, y) << " "
                     << whole.getPixel32(x, y);
     }
-    EXPECT_GT(partial, 60);  // many steps redraw a part
-    EXPECT_GT(skipped, 10);  // and a step that changes nothing draws nothing
+    EXPECT_GT(partial, 150);  // most steps redraw parts
+    EXPECT_GT(several, 50);   // often more than one
+    EXPECT_GT(skipped, 5);    // and a step that changes nothing draws nothing
     stage.removeChildren();
+}
+
+// The parts a frame changes: one box per changed place (its old and new places, merged when they
+// overlap), the old place of what left, both where the z-order changed, and never more than the bound.
+TEST_F(RenderTest, FrameTrackerReportsEachChangedPlace) {
+    auto stagePtr = std::make_shared<Stage>(200, 100);
+    Stage& stage = *stagePtr;
+    auto a = rectShape(0, 0, 10, 10, 0xFF0000), b = rectShape(0, 0, 10, 10, 0x00FF00),
+         c = rectShape(0, 0, 10, 10, 0x0000FF);
+    a->setX(20), a->setY(20), b->setX(100), b->setY(20), c->setX(104), c->setY(24);
+    for (auto& s : {a, b, c}) stage.addChild(s);
+    FrameTracker tracker;
+    auto update = [&] { return tracker.update(stage, nullptr, 200, 100); };
+    auto covers = [](const std::vector<Rect>& parts, Rect r) {
+        for (const Rect& p : parts)
+            if (p.intersected(r) == r) return true;
+        return false;
+    };
+    ASSERT_EQ(update(), (std::vector<Rect>{{0, 0, 200, 100}}));  // the first frame: everything
+    EXPECT_TRUE(update().empty());
+
+    a->setX(21);  // old and new places overlap: one part
+    auto parts = update();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_TRUE(covers(parts, {20, 20, 11, 10}));
+    EXPECT_LT(parts[0].width * parts[0].height, 400);
+
+    a->setY(60), c->setAlpha(0.5);  // two places apart
+    parts = update();
+    ASSERT_EQ(parts.size(), 3u);  // a's old and new places, c
+    EXPECT_TRUE(covers(parts, {21, 20, 10, 10}));
+    EXPECT_TRUE(covers(parts, {21, 60, 10, 10}));
+    EXPECT_TRUE(covers(parts, {104, 24, 10, 10}));
+
+    stage.setChildIndex(b, 2);  // b over c now: where they overlap
+    parts = update();
+    ASSERT_FALSE(parts.empty());
+    EXPECT_TRUE(covers(parts, {104, 24, 6, 6}));
+    EXPECT_FALSE(covers(parts, {21, 60, 1, 1}));
+
+    stage.removeChild(a);  // gone: its old place
+    parts = update();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_TRUE(covers(parts, {21, 60, 10, 10}));
+
+    // Many small changes far apart: merged down to the bound, still covering each.
+    std::vector<std::shared_ptr<Shape>> dots;
+    for (int i = 0; i < 40; ++i) {
+        dots.push_back(rectShape(0, 0, 2, 2, 0));
+        dots.back()->setX(5 * i), dots.back()->setY(i % 2 ? 5 : 90);
+        stage.addChild(dots.back());
+    }
+    update();
+    for (auto& d : dots) d->setAlpha(0.5);
+    parts = update();
+    EXPECT_LE(parts.size(), FrameTracker::kMaxParts);
+    EXPECT_GT(parts.size(), 1u);
+    for (auto& d : dots) EXPECT_TRUE(covers(parts, {d->x(), d->y(), 2, 2}));
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_TRUE(parts[i].intersected(parts[j]).isEmpty());
+
+    tracker.reset();
+    EXPECT_EQ(update(), (std::vector<Rect>{{0, 0, 200, 100}}));
+    stage.removeChildren();
+}
+
+// A drawing that only moves is composited from a picture kept from before: what it draws depends on
+// where it is now, never on what the renderer kept, so it equals a fresh renderer's drawing; moved by
+// whole pixels, it is the same pixels moved; a change of the drawing draws anew.
+TEST_F(RenderTest, DrawingsKeptAsPicturesDrawWhatAFreshRendererDraws) {
+    auto bubble = std::make_shared<Shape>();
+    auto& g = bubble->graphics();
+    g.beginFill(0xBFE9FF, 0.45);
+    g.drawCircle(0, 0, 12);
+    g.endFill();
+    g.lineStyle(1, 0x204060);
+    g.beginFill(0xFFFFFF, 0.8);
+    g.drawCircle(0, 0, 12);
+    g.drawCircle(0, 0, 10);
+    g.endFill();
+    root->addChild(bubble);
+    auto fresh = [&] {
+        BitmapData out(64, 64, true, kWhite);
+        Renderer other;
+        other.render(*root, out, {});
+        return out;
+    };
+    auto same = [](const BitmapData& a, const BitmapData& b, int dx = 0, int dy = 0) {
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (b.getPixel32(x + dx, y + dy) != a.getPixel32(x, y) && x + dx < 64 && y + dy < 64)
+                    return false;
+        return true;
+    };
+    double x = 20, y = 30;
+    for (int step = 0; step < 24; ++step) {
+        SCOPED_TRACE(step);
+        x += 0.37, y -= 0.61;
+        bubble->setX(x), bubble->setY(y), bubble->setAlpha(step % 3 ? 1 : 0.5);
+        if (step == 12) g.drawRect(-3, -3, 6, 6);  // a new version
+        target.fillRect(target.rect(), kWhite);
+        draw();
+        ASSERT_TRUE(same(target, fresh()));
+    }
+    BitmapData before = target;
+    bubble->setX(bubble->x() + 3), bubble->setY(bubble->y() + 2);
+    target.fillRect(target.rect(), kWhite);
+    draw();
+    EXPECT_TRUE(same(before, target, 3, 2));
+    EXPECT_NE(target.getPixel32(int(bubble->x()), int(bubble->y())), kWhite);
 }
 
 TEST_F(RenderTest, RenderingIsDeterministic) {

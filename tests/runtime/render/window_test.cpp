@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/core/stage.h"
+#include "runtime/render/render_helpers.h"
+#include "runtime/render/renderer.h"
 #include "runtime/render/window.h"
 
 namespace rt {
@@ -91,6 +94,76 @@ TEST_F(WindowTest, ShowsTheFrameLetterboxedInAResizedWindow) {
 
     w->present(BitmapData(32, 20, false, 0xFF000000));  // a frame of another size
     w->present(BitmapData(0, 0));
+}
+
+// Frames drawn into the window part by part (straight into its surface at scale 1, through the
+// frame when scaled) show what a whole drawing of each frame shows.
+TEST_F(WindowTest, DrawsOnlyWhatChangedAndShowsWhatAWholeFrameShows) {
+    Stage stage(64, 48);
+    stage.setColor(0x204080);
+    auto sq = test::rectShape(0, 0, 8, 8, 0xFF0000);
+    auto turned = test::rectShape(-6, -6, 12, 12, 0x00FF00, 0.6);
+    turned->setX(40), turned->setY(20), turned->setRotation(30);
+    auto masked = std::make_shared<Sprite>();
+    masked->addChild(test::rectShape(0, 0, 20, 20, 0xFFFF00));
+    auto mask = test::rectShape(-5, -5, 10, 10, 0);
+    mask->setX(10), mask->setY(10), mask->setRotation(45);
+    masked->addChild(mask);
+    masked->setMask(mask);
+    masked->setX(4), masked->setY(26);
+    for (const std::shared_ptr<DisplayObject>& o :
+         {std::shared_ptr<DisplayObject>(sq), std::shared_ptr<DisplayObject>(turned),
+          std::shared_ptr<DisplayObject>(masked)})
+        stage.addChild(o);
+    Renderer renderer;
+    BitmapData frame(64, 48, false, 0xFF000000), whole(64, 48, false, 0xFF000000);
+    auto sameAsWhole = [&](int scale, int left) {
+        renderer.renderStage(stage, whole);
+        for (int y = 0; y < 48 * scale; ++y)
+            for (int x = 0; x < 64 * scale; ++x) {
+                const std::uint32_t want = whole.getPixel32(x / scale, y / scale) & 0xFFFFFF;
+                // Scaled, pixels inside a block of one colour come out as they are.
+                if (scale > 1 &&
+                    (x % scale == 0 || y % scale == 0 || x % scale == scale - 1 || y % scale == scale - 1))
+                    continue;
+                ASSERT_EQ(shown(left + x, y), want) << x << "," << y;
+            }
+    };
+    EXPECT_EQ(w->drawFrame(renderer, stage, nullptr, frame), (std::vector<Rect>{{0, 0, 64, 48}}));
+    sameAsWhole(1, 0);
+    EXPECT_TRUE(w->drawFrame(renderer, stage, nullptr, frame).empty());  // nothing changed
+    for (int step = 0; step < 12; ++step) {
+        SCOPED_TRACE(step);
+        sq->setX(sq->x() + 3.5);
+        turned->setRotation(turned->rotation() + 10);
+        mask->setX(10 + step % 4);
+        const auto parts = w->drawFrame(renderer, stage, nullptr, frame);
+        ASSERT_FALSE(parts.empty());
+        double area = 0;
+        for (const Rect& r : parts) area += r.width * r.height;
+        EXPECT_LT(area, 64 * 48);
+        sameAsWhole(1, 0);
+    }
+
+    SDL_SetWindowSize(w->window(), 128, 48);  // bars left and right: all of it again
+    EXPECT_EQ(w->drawFrame(renderer, stage, nullptr, frame), (std::vector<Rect>{{0, 0, 64, 48}}));
+    sameAsWhole(1, 32);
+    EXPECT_EQ(shown(5, 5), 0u);
+    EXPECT_EQ(shown(120, 40), 0u);
+    sq->setY(30);
+    w->drawFrame(renderer, stage, nullptr, frame);
+    sameAsWhole(1, 32);
+
+    SDL_SetWindowSize(w->window(), 128, 96);  // scaled twice, through the frame
+    w->drawFrame(renderer, stage, nullptr, frame);
+    sameAsWhole(2, 0);
+    sq->setX(2), turned->setRotation(0);
+    EXPECT_FALSE(w->drawFrame(renderer, stage, nullptr, frame).empty());
+    sameAsWhole(2, 0);
+
+    w->invalidate();
+    EXPECT_EQ(w->drawFrame(renderer, stage, nullptr, frame), (std::vector<Rect>{{0, 0, 64, 48}}));
+    stage.removeChildren();
 }
 
 TEST(WindowPresenter, NeverOpensLargerThanTheDisplay) {
