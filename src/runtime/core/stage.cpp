@@ -1,6 +1,8 @@
 #include "runtime/core/stage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "runtime/core/trace.h"
 
@@ -27,21 +29,19 @@ bool maskAllows(const DisplayObject& o, Point g) {
 // Children that serve as the mask of their parent or of a sibling: not painted, never hit.
 class MaskChildren {
   public:
-    explicit MaskChildren(const DisplayObjectContainer& c) : c_(c) {
+    explicit MaskChildren(const DisplayObjectContainer& c) : own_(c.mask().get()) {
         for (auto& s : c.children())
-            if (s->mask()) siblingMasks_ = true;
+            if (s->mask()) siblingMasks_.push_back(s->mask().get());
+        std::sort(siblingMasks_.begin(), siblingMasks_.end(), std::less<>());
     }
     bool contains(const DisplayObject* child) const {
-        if (c_.mask().get() == child) return true;
-        if (!siblingMasks_) return false;
-        for (auto& s : c_.children())
-            if (s->mask().get() == child) return true;
-        return false;
+        return child == own_ ||
+               std::binary_search(siblingMasks_.begin(), siblingMasks_.end(), child, std::less<>());
     }
 
   private:
-    const DisplayObjectContainer& c_;
-    bool siblingMasks_ = false;
+    const DisplayObject* own_;
+    std::vector<const DisplayObject*> siblingMasks_;
 };
 
 DisplayObject* hitAreaOf(const DisplayObject& o) {
