@@ -128,30 +128,28 @@ struct Crowd {
     }
 };
 
-void BM_Scale_RemoveChild(benchmark::State& state) {
-    const int n = int(state.range(0));
+// Times `remove` emptying the crowd's container, filled again untimed before each run.
+template <class F>
+void removeAll(benchmark::State& state, F remove) {
     rt::Runtime runtime(kStageW, kStageH, true);
-    Crowd crowd(runtime.stage(), n);
+    Crowd crowd(runtime.stage(), int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         crowd.fill();
         state.ResumeTiming();
-        for (auto& k : crowd.kids) crowd.box->removeChild(k);
+        remove(crowd);
     }
     if (crowd.box->numChildren() != 0) state.SkipWithError("children left");
 }
 
+void BM_Scale_RemoveChild(benchmark::State& state) {
+    removeAll(state, [](Crowd& c) {
+        for (auto& k : c.kids) c.box->removeChild(k);
+    });
+}
+
 void BM_Scale_RemoveChildren(benchmark::State& state) {
-    const int n = int(state.range(0));
-    rt::Runtime runtime(kStageW, kStageH, true);
-    Crowd crowd(runtime.stage(), n);
-    for (auto _ : state) {
-        state.PauseTiming();
-        crowd.fill();
-        state.ResumeTiming();
-        crowd.box->removeChildren();
-    }
-    if (crowd.box->numChildren() != 0) state.SkipWithError("children left");
+    removeAll(state, [](Crowd& c) { c.box->removeChildren(); });
 }
 
 void BM_Scale_PickBesideMask(benchmark::State& state) {
