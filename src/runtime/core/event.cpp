@@ -13,7 +13,7 @@ struct EventDispatcher::Entry {
     int priority = 0;
     bool removed = false;
     bool dead = false;     // its token was destroyed with its owner: never called again
-    std::size_t slot = 0;  // its place in its level
+    std::size_t slot = 0;  // its place in its level (see Level)
 };
 
 namespace {
@@ -41,7 +41,7 @@ std::shared_ptr<EventDispatcher::Entry> EventDispatcher::addEntry(const std::str
     entry->priority = opts.priority;
     const bool newType = firstLevel(type) == levels_.end();
     Level& level = levels_.try_emplace(LevelKey{type, entry->priority}).first->second;
-    entry->slot = level.slots.size();
+    entry->slot = level.base + level.slots.size();
     level.slots.push_back(entry);
     ++level.live;
     if (newType) onListenerTypeAdded(type);
@@ -66,6 +66,27 @@ Subscription EventDispatcher::listen(const std::string& type, Listener fn, Liste
     });
 }
 
+// Holes at either end go without touching the entries (the base moves); holes between entries
+// renumber the entries after them.
+void EventDispatcher::Level::closeHoles() {
+    std::size_t lead = 0, trail = 0;
+    while (!slots[lead]) ++lead;
+    while (!slots[slots.size() - 1 - trail]) ++trail;
+    if (lead + trail + live == slots.size()) {
+        slots.resize(slots.size() - trail);
+        slots.erase(slots.begin(), slots.begin() + std::ptrdiff_t(lead));
+        base += lead;
+        return;
+    }
+    std::size_t w = 0;
+    for (auto& e : slots) {
+        if (!e) continue;
+        e->slot = base + w;
+        slots[w++] = std::move(e);
+    }
+    slots.resize(w);
+}
+
 EventDispatcher::Levels::const_iterator EventDispatcher::firstLevel(std::string_view type) const {
     auto it = levels_.lower_bound(LevelProbe{type, std::numeric_limits<int>::max()});
     return it != levels_.end() && it->first.type == type ? it : levels_.end();
@@ -75,20 +96,12 @@ void EventDispatcher::removeEntry(const Entry& entry) {
     auto lv = levels_.find(LevelProbe{entry.type, entry.priority});
     if (lv == levels_.end()) return;
     Level& level = lv->second;
-    if (entry.slot >= level.slots.size() || level.slots[entry.slot].get() != &entry) return;
-    std::shared_ptr<Entry> held = std::move(level.slots[entry.slot]);  // may be the last reference
+    const std::size_t at = entry.slot - level.base;
+    if (entry.slot < level.base || at >= level.slots.size() || level.slots[at].get() != &entry) return;
+    std::shared_ptr<Entry> held = std::move(level.slots[at]);  // may be the last reference
     held->removed = true;
     if (--level.live > 0) {
-        // Holes are closed up once they are as many as the listeners.
-        if (level.slots.size() >= 2 * level.live) {
-            std::size_t w = 0;
-            for (auto& e : level.slots) {
-                if (!e) continue;
-                e->slot = w;
-                level.slots[w++] = std::move(e);
-            }
-            level.slots.resize(w);
-        }
+        if (level.slots.size() >= 2 * level.live) level.closeHoles();
         return;
     }
     levels_.erase(lv);

@@ -132,8 +132,10 @@ class EventDispatcher : public Tracked {
     struct Entry;
     // The listeners of one type and priority, in registration order; removal leaves a hole.
     struct Level {
-        std::vector<std::shared_ptr<Entry>> slots;
+        std::vector<std::shared_ptr<Entry>> slots;  // an entry's slot number less `base` is its index
+        std::size_t base = 0;
         std::size_t live = 0;
+        void closeHoles();
     };
     struct LevelKey {
         std::string type;
