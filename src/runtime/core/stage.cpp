@@ -1,7 +1,9 @@
 #include "runtime/core/stage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "runtime/core/trace.h"
@@ -29,20 +31,41 @@ bool maskAllows(const DisplayObject& o, Point g) {
 // Children that serve as the mask of their parent or of a sibling: not painted, never hit.
 class MaskChildren {
   public:
+    // A few sibling masks are kept as they come; more are sorted for a search by halves.
     explicit MaskChildren(const DisplayObjectContainer& c) : own_(c.mask().get()) {
-        for (auto& s : c.children())
-            if (s->mask()) siblingMasks_.push_back(s->mask().get());
-        std::sort(siblingMasks_.begin(), siblingMasks_.end(), std::less<>());
+        for (auto& s : c.children()) {
+            const DisplayObject* m = s->mask().get();
+            if (!m) continue;
+            if (few_ < kFew)
+                some_[few_++] = m;
+            else
+                gatherMany(c);
+        }
     }
     bool contains(const DisplayObject* child) const {
-        return child == own_ ||
-               std::binary_search(siblingMasks_.begin(), siblingMasks_.end(), child, std::less<>());
+        if (child == own_) return true;
+        if (many_) return std::binary_search(many_->begin(), many_->end(), child, std::less<>());
+        for (std::size_t i = 0; i < few_; ++i)
+            if (some_[i] == child) return true;
+        return false;
     }
 
   private:
+    void gatherMany(const DisplayObjectContainer& c);
+    static constexpr std::size_t kFew = 8;
     const DisplayObject* own_;
-    std::vector<const DisplayObject*> siblingMasks_;
+    std::array<const DisplayObject*, kFew> some_;
+    std::size_t few_ = 0;
+    std::optional<std::vector<const DisplayObject*>> many_;
 };
+
+void MaskChildren::gatherMany(const DisplayObjectContainer& c) {
+    if (many_) return;
+    many_.emplace();
+    for (auto& s : c.children())
+        if (s->mask()) many_->push_back(s->mask().get());
+    std::sort(many_->begin(), many_->end(), std::less<>());
+}
 
 DisplayObject* hitAreaOf(const DisplayObject& o) {
     auto* sp = dynamic_cast<const Sprite*>(&o);
