@@ -56,8 +56,7 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Listener f
 
 Subscription EventDispatcher::listen(const std::string& type, Listener fn, ListenerOptions opts) {
     std::weak_ptr<Entry> entry = addEntry(type, std::move(fn), opts);
-    // Only the entry is captured (small enough to be kept inside the token): once the dispatcher
-    // is gone its entries are marked removed.
+    // Only the entry is captured: a dispatcher that is gone has marked its entries removed.
     return Subscription([entry](bool ownerGone) {
         auto e = entry.lock();
         if (!e) return;
