@@ -10,6 +10,8 @@
 // - PickBesideMask: a pick that misses N shapes standing beside one masked sibling.
 // - Teardown: a runtime whose stage holds N clips is destroyed, after a few frames; each clip has
 //   a timeline child and holds a token of a stage listener, the way views follow the stage size.
+//   Its memory (about 40 MB at 16000) outgrows the caches; with glibc, merging the freed small
+//   blocks at the end (malloc_consolidate) is then about half of the time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
