@@ -204,6 +204,65 @@ void DisplayObject::setStageRecursive(Stage* s) {
     }
 }
 
+// ---- ChildList ----
+
+void ChildList::insert(std::size_t i, value_type v) {
+    ++reorders_;
+    const std::size_t n = size();
+    if (i < n / 2 && head_ == 0) {
+        // Room in front, as much as there are children: front inserts stay cheap.
+        std::vector<value_type> grown(n + std::max<std::size_t>(n, 4));
+        head_ = grown.size() - n;
+        std::move(items_.begin(), items_.end(), grown.begin() + std::ptrdiff_t(head_));
+        items_ = std::move(grown);
+    }
+    if (i < n / 2 || (i == 0 && head_ > 0)) {
+        auto first = items_.begin() + std::ptrdiff_t(head_);
+        std::move(first, first + std::ptrdiff_t(i), first - 1);
+        --head_;
+        items_[head_ + i] = std::move(v);
+        return;
+    }
+    items_.insert(items_.begin() + std::ptrdiff_t(head_ + i), std::move(v));
+}
+
+void ChildList::erase(std::size_t i) {
+    const std::size_t n = size();
+    if (i >= n / 2) {
+        items_.erase(items_.begin() + std::ptrdiff_t(head_ + i));
+        if (items_.size() == head_) {
+            items_.clear();
+            head_ = 0;
+        }
+        return;
+    }
+    auto first = items_.begin() + std::ptrdiff_t(head_);
+    std::move_backward(first, first + std::ptrdiff_t(i), first + std::ptrdiff_t(i) + 1);
+    items_[head_].reset();
+    ++head_;
+    // Room in front well beyond the number of children is given back.
+    if (head_ > 2 * size() + 8) {
+        items_.erase(items_.begin(), items_.begin() + std::ptrdiff_t(head_));
+        head_ = 0;
+    }
+}
+
+void ChildList::swap(std::size_t i, std::size_t j) {
+    ++reorders_;
+    std::swap(items_[head_ + i], items_[head_ + j]);
+}
+
+void ChildList::move(std::size_t from, std::size_t to) {
+    if (from != to) ++reorders_;
+    auto first = items_.begin() + std::ptrdiff_t(head_);
+    if (from < to)
+        std::rotate(first + std::ptrdiff_t(from), first + std::ptrdiff_t(from) + 1,
+                    first + std::ptrdiff_t(to) + 1);
+    else if (to < from)
+        std::rotate(first + std::ptrdiff_t(to), first + std::ptrdiff_t(from),
+                    first + std::ptrdiff_t(from) + 1);
+}
+
 // ---- DisplayObjectContainer ----
 
 void DisplayObjectContainer::leaveStageSilently(DisplayObject& root) {
@@ -218,9 +277,12 @@ void DisplayObjectContainer::leaveStageSilently(DisplayObject& root) {
 }
 
 DisplayObjectContainer::~DisplayObjectContainer() {
-    for (auto& c : children_) {
+    // Each child in turn, first to last, in one pass: unlinked (without notices: this container is
+    // going away), then let go.
+    for (std::size_t i = children_.head_; i < children_.items_.size(); ++i) {
+        std::shared_ptr<DisplayObject> c = std::move(children_.items_[i]);
         c->parent_ = nullptr;
-        if (c->stage_) leaveStageSilently(*c);  // no notices: this container is going away
+        if (c->stage_) leaveStageSilently(*c);
     }
 }
 
@@ -245,7 +307,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::addChildAt(std::shared_pt
     if (child->parent_) child->parent_->removeChild(child.get());
     if (child->parent_) return nullptr;  // a removal listener put it back somewhere
     index = std::clamp(index, 0, numChildren());
-    children_.insert(children_.begin() + index, child);
+    children_.insert(std::size_t(index), child);
     child->parent_ = this;
     Event added(Event::ADDED, true);
     child->dispatchEvent(added);
@@ -287,8 +349,8 @@ void DisplayObjectContainer::detach(std::size_t index, bool notify) {
         child->detaching_ = false;
         if (child->parent_ != this) return;  // a listener moved it already
     }
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) children_.erase(it);
+    int at = getChildIndex(child.get());
+    if (at >= 0) children_.erase(std::size_t(at));
     child->parent_ = nullptr;
     // Only when the notices were skipped (a nested removal from a removal listener).
     if (child->stage_) leaveStageSilently(*child);
@@ -307,8 +369,11 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::getChildByName(const std:
 
 int DisplayObjectContainer::getChildIndex(const DisplayObject* child) const {
     if (!child || child->parent_ != this) return -1;
-    for (std::size_t i = 0; i < children_.size(); ++i)
+    // From both ends at once: a child near either end is found at once.
+    for (std::size_t i = 0, j = children_.size(); i < j; ++i) {
         if (children_[i].get() == child) return int(i);
+        if (children_[--j].get() == child) return int(j);
+    }
     return -1;
 }
 
@@ -316,17 +381,14 @@ void DisplayObjectContainer::setChildIndex(const std::shared_ptr<DisplayObject>&
     int from = getChildIndex(child.get());
     if (from < 0) return;
     int to = std::clamp(index, 0, numChildren() - 1);
-    if (from == to) return;
-    auto held = children_[std::size_t(from)];
-    children_.erase(children_.begin() + from);
-    children_.insert(children_.begin() + to, held);
+    children_.move(std::size_t(from), std::size_t(to));
 }
 
 void DisplayObjectContainer::swapChildren(const std::shared_ptr<DisplayObject>& a,
                                           const std::shared_ptr<DisplayObject>& b) {
     int i = getChildIndex(a.get()), j = getChildIndex(b.get());
     if (i < 0 || j < 0) return;
-    std::swap(children_[std::size_t(i)], children_[std::size_t(j)]);
+    children_.swap(std::size_t(i), std::size_t(j));
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* o) const {

@@ -19,9 +19,11 @@
 //   hit area is invisible); the hit area itself is never a target; other children inside it may be;
 // - a bitmap is hit only where its pixel is not fully transparent;
 // - nothing hit: the stage is the target.
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/event.h"
@@ -131,6 +133,37 @@ class InteractiveObject : public DisplayObject {
     bool mouseEnabled_ = true;
 };
 
+// The children of a container, bottom first. A vector with room in front: inserting or removing
+// near either end moves only the few elements between that end and the place.
+class ChildList {
+  public:
+    using value_type = std::shared_ptr<DisplayObject>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    ChildList() = default;
+    ChildList(const ChildList& o) : items_(o.begin(), o.end()) {}  // a snapshot
+    ChildList& operator=(const ChildList&) = delete;
+
+    const_iterator begin() const { return items_.begin() + std::ptrdiff_t(head_); }
+    const_iterator end() const { return items_.end(); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    std::size_t size() const { return items_.size() - head_; }
+    bool empty() const { return size() == 0; }
+    const value_type& operator[](std::size_t i) const { return items_[head_ + i]; }
+
+  private:
+    friend class DisplayObjectContainer;
+    void insert(std::size_t i, value_type v);
+    void erase(std::size_t i);
+    void move(std::size_t from, std::size_t to);  // the others between keep their order
+    void swap(std::size_t i, std::size_t j);
+    std::vector<value_type> items_;
+    std::size_t head_ = 0;        // empty slots in front of the first child
+    std::uint64_t reorders_ = 0;  // inserts and moves so far (removals keep the others' order)
+};
+
 class DisplayObjectContainer : public InteractiveObject {
   public:
     ~DisplayObjectContainer() override;
@@ -155,7 +188,7 @@ class DisplayObjectContainer : public InteractiveObject {
     void setChildIndex(const std::shared_ptr<DisplayObject>& child, int index);
     void swapChildren(const std::shared_ptr<DisplayObject>& a, const std::shared_ptr<DisplayObject>& b);
     bool contains(const DisplayObject* o) const;  // itself or any descendant
-    const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
 
     bool mouseChildren() const { return mouseChildren_; }
     void setMouseChildren(bool v) { mouseChildren_ = v; }
@@ -165,11 +198,13 @@ class DisplayObjectContainer : public InteractiveObject {
 
   protected:
     void setStageRecursive(Stage* s) override;
+    // Changes whenever a child is inserted or the children's order changes; a removal leaves it.
+    std::uint64_t childOrderVersion() const { return children_.reorders_; }
 
   private:
     void detach(std::size_t index, bool notify);
     static void leaveStageSilently(DisplayObject& o);
-    std::vector<std::shared_ptr<DisplayObject>> children_;
+    ChildList children_;
     bool mouseChildren_ = true;
 };
 

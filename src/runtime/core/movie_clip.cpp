@@ -37,8 +37,6 @@ MovieClip::MovieClip(std::shared_ptr<const Timeline> timeline)
     if (!timeline_) timeline_ = emptyTimeline();
     std::size_t n = timeline_->placements.size();
     placed_.resize(n);
-    made_.assign(n, false);
-    abandoned_.assign(n, false);
     // Frame 1's children. Their frame-1 scripts run at once, or, for a placed child, once it has
     // been added itself (runBirthScript).
     constructing_ = true;
@@ -170,15 +168,59 @@ void MovieClip::runEnteredFrame() {
 bool MovieClip::isTimelineChild(const DisplayObject& c) const {
     int i = c.placementIndex_;
     if (i < 0 || std::size_t(i) >= placed_.size()) return false;
-    auto p = placed_[std::size_t(i)].lock();
+    auto p = placed_[std::size_t(i)].child.lock();
     return p.get() == &c && c.parent() == this;
 }
 
+// Where placement i's child goes: below the first timeline child of a greater depth (or of the same
+// depth and a later placement), else right above the last one; code-added children above the
+// timeline's stay above.
+int MovieClip::timelineSlot(std::size_t i, const DisplayObject& child) {
+    const auto& ps = timeline_->placements;
+    auto rank = [&](std::size_t k) { return std::make_pair(ps[k].depth, k); };
+    auto above = [&](const DisplayObject& c) { return rank(std::size_t(c.placementIndex_)) > rank(i); };
+    const ChildList& kids = children();
+    const int n = numChildren();
+    if (depthOrderAt_ == childOrderVersion() && child.parent() != this) {
+        // The timeline children stand in depth order: a search by halves. The last timeline child
+        // at or below k, down to `floor` (floor - 1 when none):
+        auto timelineAt = [&](int k, int floor) {
+            while (k >= floor && !isTimelineChild(*kids[std::size_t(k)])) --k;
+            return k;
+        };
+        const int top = timelineAt(n - 1, 0);
+        if (top < 0 || !above(*kids[std::size_t(top)])) return top + 1;
+        int lo = 0, hi = top;  // the slot is in [lo, hi]; kids[hi] is above
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            const int t = timelineAt(mid, lo);
+            if (t >= lo && above(*kids[std::size_t(t)]))
+                hi = t;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+    // A full scan, which also checks the depth order.
+    int index = -1, lastTimeline = -1;
+    const DisplayObject* prev = nullptr;
+    bool ordered = true;
+    for (int k = 0; k < n; ++k) {
+        const DisplayObject& c = *kids[std::size_t(k)];
+        if (&c == &child || !isTimelineChild(c)) continue;
+        if (prev && rank(std::size_t(prev->placementIndex_)) > rank(std::size_t(c.placementIndex_)))
+            ordered = false;
+        prev = &c;
+        if (index < 0 && above(c)) index = k;
+        if (index < 0) lastTimeline = k;
+    }
+    if (ordered && child.parent() != this) depthOrderAt_ = childOrderVersion();
+    return index < 0 ? lastTimeline + 1 : index;
+}
+
 void MovieClip::dropChild(std::size_t i) {
-    auto child = placed_[i].lock();
-    placed_[i].reset();
-    made_[i] = false;
-    abandoned_[i] = false;
+    auto child = placed_[i].child.lock();
+    placed_[i] = {};
     if (!child) return;
     if (hitArea() == child.get()) setHitArea(nullptr);
     if (mask() == child) setMask(nullptr);
@@ -191,7 +233,7 @@ void MovieClip::dropChild(std::size_t i) {
 
 void MovieClip::placeChild(std::size_t i, bool deferBirth) {
     const Placement& p = timeline_->placements[i];
-    made_[i] = true;  // one attempt per stay in the span, made or not
+    placed_[i].made = true;  // one attempt per stay in the span, made or not
     if (!factory_ || p.symbol.empty()) return;
 
     ConstructionContext ctx;
@@ -206,23 +248,16 @@ void MovieClip::placeChild(std::size_t i, bool deferBirth) {
     if (!child) return;
     if (!p.name.empty() && child->name() != p.name) child->setName(p.name);
     child->placementIndex_ = int(i);
-    placed_[i] = child;
+    placed_[i].child = child;
     applyPlacement(*child, p, currentFrame_);
 
-    // Depth order among timeline children; code-added children stay above them.
-    int index = -1, lastTimeline = -1;
-    for (int k = 0; k < numChildren(); ++k) {
-        const DisplayObject& c = *children()[std::size_t(k)];
-        if (&c == child.get() || !isTimelineChild(c)) continue;
-        const Placement& q = timeline_->placements[std::size_t(c.placementIndex_)];
-        if (q.depth > p.depth || (q.depth == p.depth && std::size_t(c.placementIndex_) > i)) {
-            index = k;
-            break;
-        }
-        lastTimeline = k;
-    }
-    if (index < 0) index = lastTimeline + 1;
+    const int index = timelineSlot(i, *child);
+    const std::uint64_t version = childOrderVersion();
+    const bool fresh = child->parent() != this;
     addChildAt(child, index);
+    // Put in its place with nothing else moved: the depth order holds.
+    if (fresh && depthOrderAt_ == version && childOrderVersion() == version + 1 && getChildAt(index) == child)
+        depthOrderAt_ = childOrderVersion();
     attachPlacedChild(*this, p, child);
 
     auto* clip = dynamic_cast<MovieClip*>(child.get());
@@ -244,18 +279,18 @@ void MovieClip::syncChildren(bool deferBirths) {
     // Leaving spans first, so that a child replacing another at its depth finds the place free.
     for (std::size_t i = 0; i < ps.size(); ++i) {
         if (inSpan(ps[i], frame)) continue;
-        if (!made_[i] && placed_[i].expired()) continue;
+        if (!placed_[i].made && placed_[i].child.expired()) continue;
         dropChild(i);
         if (enterCount_ != entry) return;  // a removal listener moved the playhead
     }
     for (std::size_t i = 0; i < ps.size(); ++i) {
-        if (!inSpan(ps[i], frame) || abandoned_[i]) continue;
-        if (made_[i]) {
-            auto child = placed_[i].lock();
+        if (!inSpan(ps[i], frame) || placed_[i].abandoned) continue;
+        if (placed_[i].made) {
+            auto child = placed_[i].child.lock();
             if (!child || child->parent() != this) {
                 // Code removed or moved it: not put back while the playhead stays in the span.
-                abandoned_[i] = true;
-                placed_[i].reset();
+                placed_[i].abandoned = true;
+                placed_[i].child.reset();
                 continue;
             }
             if (ps[i].keys.size() > 1) applyPlacement(*child, ps[i], frame);

@@ -88,6 +88,7 @@ class MovieClip : public Sprite {
     void placeChild(std::size_t index, bool deferBirth);
     void dropChild(std::size_t index);
     bool isTimelineChild(const DisplayObject& c) const;
+    int timelineSlot(std::size_t placement, const DisplayObject& child);
     int lastFrame() const;  // totalFrames, at least 1
     std::shared_ptr<const Timeline> timeline_;
     SymbolFactory* factory_ = nullptr;  // builds timeline children (from the construction context)
@@ -100,9 +101,14 @@ class MovieClip : public Sprite {
     std::vector<std::weak_ptr<MovieClip>> pendingBirths_;
     std::uint64_t enterCount_ = 0;  // bumped on every frame entry (stale phase-3 work is skipped)
     std::map<int, std::function<void()>> scripts_;
-    std::vector<std::weak_ptr<DisplayObject>> placed_;  // per placement
-    std::vector<bool> made_;                            // made during the current stay in its span
-    std::vector<bool> abandoned_;                       // removed by code while in span
+    struct Placed {
+        std::weak_ptr<DisplayObject> child;
+        bool made = false;       // made during the current stay in its span
+        bool abandoned = false;  // removed by code while in span
+    };
+    std::vector<Placed> placed_;  // per placement
+    // The child order version at which the timeline children were last seen in depth order.
+    std::uint64_t depthOrderAt_ = ~std::uint64_t(0);
     std::uint64_t registryIndex_ = 0;
     Runtime* registeredIn_ = nullptr;
     friend class Runtime;

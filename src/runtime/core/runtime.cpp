@@ -23,29 +23,37 @@ constexpr double kIdleRate = 30;      // clock step of runFrames at rate 0
 constexpr double kIdleWaitMs = 1000;  // pump(): nothing pending
 
 // A list of raw pointers that can be walked while entries are added and removed: removal leaves
-// a tombstone, additions go to the end, compaction waits until no walk is running.
+// a tombstone, additions go to the end, compaction waits until no walk is running and until the
+// tombstones are as many as the entries.
 template <class T>
 struct SafeList {
     std::vector<T*> items;
+    std::unordered_map<const T*, std::size_t> slots;  // entry -> its place in items
     int walking = 0;
     std::size_t dead = 0;
 
-    bool has(const T* p) const { return std::find(items.begin(), items.end(), p) != items.end(); }
+    bool has(const T* p) const { return slots.count(p) > 0; }
     void add(T* p) {
-        if (!p || has(p)) return;
-        compact();
+        if (!p || !slots.emplace(p, items.size()).second) return;
         items.push_back(p);
     }
     void remove(const T* p) {
-        auto it = std::find(items.begin(), items.end(), p);
-        if (it == items.end()) return;
-        *it = nullptr;
+        auto it = slots.find(p);
+        if (it == slots.end()) return;
+        items[it->second] = nullptr;
+        slots.erase(it);
         ++dead;
         compact();
     }
     void compact() {
-        if (walking || !dead) return;
-        items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+        if (walking || !dead || dead < slots.size()) return;
+        std::size_t w = 0;
+        for (T* p : items) {
+            if (!p) continue;
+            slots[p] = w;
+            items[w++] = p;
+        }
+        items.resize(w);
         dead = 0;
     }
     // Calls fn for each entry present when the walk began and not removed since.

@@ -1,6 +1,10 @@
 #include "runtime/core/stage.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "runtime/core/trace.h"
 
@@ -49,22 +53,41 @@ bool maskAllows(const DisplayObject& o, Point g) {
 // Children that serve as the mask of their parent or of a sibling: not painted, never hit.
 class MaskChildren {
   public:
-    explicit MaskChildren(const DisplayObjectContainer& c) : c_(c) {
-        for (auto& s : c.children())
-            if (s->mask()) siblingMasks_ = true;
+    // A few sibling masks are kept as they come; more are sorted for a search by halves.
+    explicit MaskChildren(const DisplayObjectContainer& c) : own_(c.mask().get()) {
+        for (auto& s : c.children()) {
+            const DisplayObject* m = s->mask().get();
+            if (!m) continue;
+            if (few_ < kFew)
+                some_[few_++] = m;
+            else
+                gatherMany(c);
+        }
     }
     bool contains(const DisplayObject* child) const {
-        if (c_.mask().get() == child) return true;
-        if (!siblingMasks_) return false;
-        for (auto& s : c_.children())
-            if (s->mask().get() == child) return true;
+        if (child == own_) return true;
+        if (many_) return std::binary_search(many_->begin(), many_->end(), child, std::less<>());
+        for (std::size_t i = 0; i < few_; ++i)
+            if (some_[i] == child) return true;
         return false;
     }
 
   private:
-    const DisplayObjectContainer& c_;
-    bool siblingMasks_ = false;
+    void gatherMany(const DisplayObjectContainer& c);
+    static constexpr std::size_t kFew = 8;
+    const DisplayObject* own_;
+    std::array<const DisplayObject*, kFew> some_;
+    std::size_t few_ = 0;
+    std::optional<std::vector<const DisplayObject*>> many_;
 };
+
+void MaskChildren::gatherMany(const DisplayObjectContainer& c) {
+    if (many_) return;
+    many_.emplace();
+    for (auto& s : c.children())
+        if (s->mask()) many_->push_back(s->mask().get());
+    std::sort(many_->begin(), many_->end(), std::less<>());
+}
 
 DisplayObject* hitAreaOf(const DisplayObject& o) {
     auto* sp = dynamic_cast<const Sprite*>(&o);

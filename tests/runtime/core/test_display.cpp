@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,129 @@ TEST_F(Tree, ChildListOperations) {
     a->removeChildren();
     EXPECT_EQ(a->numChildren(), 0);
     EXPECT_EQ(x->parent(), nullptr);
+}
+
+// removeChildren takes the children as they stood, first to last; a removal notice that takes a
+// later child out first and adds a new one changes nothing for the others.
+TEST_F(Tree, RemoveChildrenFirstToLastAsTheyStood) {
+    stage.addChild(a);
+    a->removeChildren();
+    std::vector<std::shared_ptr<Sprite>> xs;
+    std::vector<std::string> seen;
+    for (int i = 0; i < 6; ++i) {
+        xs.push_back(rt::makeNamed<Sprite>("x" + std::to_string(i)));
+        a->addChild(xs.back());
+        xs.back()->addEventListener(Event::REMOVED, [&, i](Event& e) {
+            if (e.target() != xs[std::size_t(i)].get()) return;
+            seen.push_back(xs[std::size_t(i)]->name() + ":" + std::to_string(a->numChildren()));
+            if (i == 1) {
+                a->removeChild(xs[3]);
+                a->addChild(rt::makeNamed<Sprite>("late"));
+            }
+        });
+    }
+    a->removeChildren();
+    EXPECT_EQ(seen, (std::vector<std::string>{"x0:6", "x1:5", "x3:5", "x2:4", "x4:3", "x5:2"}));
+    ASSERT_EQ(a->numChildren(), 1);
+    EXPECT_EQ(a->getChildAt(0)->name(), "late");
+    for (auto& x : xs) EXPECT_EQ(x->stage(), nullptr);
+}
+
+// Children put in, moved and taken out at random places (mostly near the ends, where the list is
+// cheapest): the container keeps the order a plain list keeps, finds each child where it stands,
+// and only arrivals and departures send notices.
+TEST(ChildOrder, MatchesAPlainListThroughRandomChanges) {
+    rt::Runtime runtime(1024, 768);
+    auto box = rt::make<Sprite>();
+    std::vector<std::shared_ptr<DisplayObject>> pool;
+    for (int i = 0; i < 40; ++i) pool.push_back(rt::makeNamed<Shape>(std::to_string(i)));
+    int added = 0, removed = 0;
+    box->addEventListener(Event::ADDED, [&](Event&) { ++added; });
+    box->addEventListener(Event::REMOVED, [&](Event&) { ++removed; });
+    std::vector<DisplayObject*> model;
+    int expectAdded = 0, expectRemoved = 0;
+    std::mt19937 rng(3);
+    auto place = [&](std::size_t n) -> std::size_t {  // 0, n or anywhere in between
+        switch (rng() % 3) {
+            case 0:
+                return 0;
+            case 1:
+                return n;
+            default:
+                return rng() % (n + 1);
+        }
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const auto& o = pool[rng() % pool.size()];
+        auto it = std::find(model.begin(), model.end(), o.get());
+        const bool inside = it != model.end();
+        switch (rng() % 7) {
+            case 0:
+                box->addChild(o);
+                if (inside) model.erase(it);
+                expectAdded += !inside;
+                model.push_back(o.get());
+                break;
+            case 1: {
+                std::size_t at = place(model.size());
+                box->addChildAt(o, int(at));
+                if (inside) {
+                    model.erase(it);
+                    at = std::min(at, model.size());
+                }
+                expectAdded += !inside;
+                model.insert(model.begin() + std::ptrdiff_t(at), o.get());
+                break;
+            }
+            case 2:
+                box->removeChild(o);
+                if (inside) model.erase(it);
+                expectRemoved += inside;
+                break;
+            case 3:
+                if (model.empty()) break;
+                {
+                    std::size_t at = std::min(place(model.size()), model.size() - 1);
+                    box->removeChildAt(int(at));
+                    model.erase(model.begin() + std::ptrdiff_t(at));
+                    ++expectRemoved;
+                }
+                break;
+            case 4:
+                if (model.size() < 2 || !inside) break;
+                {
+                    std::size_t j = place(model.size() - 1);
+                    box->swapChildren(o, box->getChildAt(int(j)));
+                    std::swap(*it, model[j]);
+                }
+                break;
+            case 5:
+                if (!inside) break;
+                {
+                    std::size_t to = std::min(place(model.size()), model.size() - 1);
+                    box->setChildIndex(o, int(to));
+                    model.erase(it);
+                    model.insert(model.begin() + std::ptrdiff_t(to), o.get());
+                }
+                break;
+            default:  // now and then most go, from the front
+                if (rng() % 8) break;
+                while (model.size() > 2) {
+                    box->removeChildAt(0);
+                    model.erase(model.begin());
+                    ++expectRemoved;
+                }
+                break;
+        }
+        ASSERT_EQ(std::size_t(box->numChildren()), model.size()) << "step " << step;
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(box->children()[i].get(), model[i]) << "step " << step;
+            ASSERT_EQ(box->getChildIndex(model[i]), int(i)) << "step " << step;
+        }
+    }
+    EXPECT_EQ(added, expectAdded);
+    EXPECT_EQ(removed, expectRemoved);
+    EXPECT_GT(expectRemoved, 500);
 }
 
 TEST_F(Tree, DestroyedContainerReleasesItsChildren) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,100 @@ TEST(EventDispatch, RemoveByIdAndPriorityOrder) {
     d.removeEventListener("x", c);
     d.dispatchEvent(e);
     EXPECT_EQ(order, "bdae");
+}
+
+// Rounds of listeners added at three priorities and ended at random places: each dispatch calls
+// them by priority, then in registration order, whatever holes the removals left.
+TEST(EventDispatch, OrderHoldsThroughRoundsOfAdditionsAndRemovals) {
+    EventDispatcher d;
+    struct Live {
+        int tag, priority;
+        rt::Subscription token;
+    };
+    std::vector<Live> live;  // registration order
+    std::vector<int> calls;
+    std::mt19937 rng(22);
+    int next = 0;
+    for (int round = 0; round < 12; ++round) {
+        for (int n = int(rng() % 40); n > 0; --n) {
+            int tag = next++, priority = int(rng() % 3) - 1;
+            live.push_back(
+                {tag, priority,
+                 d.listen("x", [&calls, tag](Event&) { calls.push_back(tag); }, {.priority = priority})});
+        }
+        for (int n = int(rng() % (live.size() + 1)); n > 0; --n)
+            live.erase(live.begin() + std::ptrdiff_t(rng() % live.size()));
+        std::vector<const Live*> order;
+        for (auto& l : live) order.push_back(&l);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Live* a, const Live* b) { return a->priority > b->priority; });
+        std::vector<int> expected;
+        for (auto* l : order) expected.push_back(l->tag);
+        calls.clear();
+        Event e("x");
+        d.dispatchEvent(e);
+        EXPECT_EQ(calls, expected) << "round " << round;
+        EXPECT_EQ(d.hasEventListener("x"), !live.empty());
+    }
+}
+
+// The first listener ends most of the others before their turn: those reset by their living owner
+// are still called, in order, those whose token was destroyed are not; neither in the next dispatch.
+TEST(EventDispatch, MostListenersEndedMidDispatch) {
+    EventDispatcher d;
+    std::string calls;
+    std::vector<rt::Subscription> reset, destroyed;
+    rt::Subscription first = d.listen("x", [&](Event&) {
+        calls += "F";
+        for (auto& t : reset) t.reset();
+        destroyed.clear();
+    });
+    rt::Subscription kept = d.listen("x", [&](Event&) { calls += "k"; });
+    for (int i = 0; i < 10; ++i) {
+        reset.push_back(d.listen("x", [&calls, i](Event&) { calls += char('a' + i); }));
+        destroyed.push_back(d.listen("x", [&](Event&) { calls += "!"; }));
+    }
+    Event e("x");
+    d.dispatchEvent(e);
+    EXPECT_EQ(calls, "Fkabcdefghij");
+    calls.clear();
+    d.dispatchEvent(e);
+    EXPECT_EQ(calls, "Fk");
+}
+
+TEST(EventDispatch, TypesApartAndExtremePriorities) {
+    EventDispatcher d;
+    std::string calls;
+    rt::Subscription longer = d.listen("xy", [&](Event&) { calls += "?"; });
+    EXPECT_FALSE(d.hasEventListener("x"));
+    rt::Subscription low = d.listen("x", [&](Event&) { calls += "l"; }, {.priority = INT_MIN});
+    rt::Subscription mid = d.listen("x", [&](Event&) { calls += "m"; });
+    rt::Subscription high = d.listen("x", [&](Event&) { calls += "h"; }, {.priority = INT_MAX});
+    Event e("x");
+    d.dispatchEvent(e);
+    EXPECT_EQ(calls, "hml");
+    high.reset();
+    mid.reset();
+    EXPECT_TRUE(d.hasEventListener("x"));
+    low.reset();
+    EXPECT_FALSE(d.hasEventListener("x"));
+    EXPECT_TRUE(d.hasEventListener("xy"));
+}
+
+// A listener destroys its dispatcher, then ends another listener's token: nothing is touched.
+TEST(EventDispatch, TokenEndedAfterItsDispatcherDiedMidDispatch) {
+    auto d = std::make_unique<EventDispatcher>();
+    rt::Subscription other;
+    int after = 0;
+    rt::Subscription first = d->listen("x", [&](Event&) {
+        d.reset();
+        other.reset();
+    });
+    other = d->listen("x", [&](Event&) { ++after; });
+    Event e("x");
+    d->dispatchEvent(e);
+    EXPECT_EQ(after, 0);
+    EXPECT_FALSE(other);
 }
 
 TEST(EventDispatch, PreventDefaultOnlyWhenCancelable) {

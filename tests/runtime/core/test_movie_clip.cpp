@@ -1,4 +1,7 @@
 // Timeline clips: when frame scripts run, the birth rule, timeline children.
+#include <algorithm>
+#include <random>
+
 #include "runtime/core/clip_fixture.h"
 
 namespace rt_test {
@@ -498,6 +501,65 @@ TEST_F(ChildrenTest, TimelineChildrenStandInDepthOrderBelowCodeAddedOnes) {
         runtime.stepFrame();
         ASSERT_EQ(parent->currentFrame(), c.frame);
         EXPECT_EQ(names(*parent), c.order) << c.frame;
+    }
+}
+
+// Thirty placements at random depths (some shared, listed out of depth order) over random spans of
+// a looping timeline: after every frame the timeline children stand by depth, then placement
+// order, under the child that code added.
+TEST_F(ChildrenTest, ManyPlacementsComingAndGoingStayInDepthOrder) {
+    std::mt19937 rng(11);
+    auto tl = timeline(12);
+    for (int i = 0; i < 30; ++i) {
+        int first = 1 + int(rng() % 12);
+        int last = std::min(12, first + int(rng() % 6));
+        tl->placements.push_back(placement("Shape", std::to_string(i), first, last, int(rng() % 8)));
+    }
+    auto parent = makeClip(tl, &factory, "parent");
+    parent->addChild(rt::makeNamed<rt::Shape>("code"));
+    for (int step = 0; step < 30; ++step) {
+        const int frame = parent->currentFrame();
+        std::vector<std::size_t> present;
+        for (std::size_t i = 0; i < tl->placements.size(); ++i) {
+            const rt::Placement& p = tl->placements[i];
+            if (frame >= p.firstFrame && frame <= p.lastFrame) present.push_back(i);
+        }
+        std::stable_sort(present.begin(), present.end(), [&](std::size_t x, std::size_t y) {
+            return tl->placements[x].depth < tl->placements[y].depth;
+        });
+        std::string expected;
+        for (std::size_t i : present) expected += std::to_string(i) + ",";
+        EXPECT_EQ(names(*parent), expected + "code") << "frame " << frame;
+        runtime.stepFrame();
+    }
+}
+
+// Code reorders the timeline children; a child that comes back goes below the first timeline child
+// of a greater depth as they stand now.
+TEST_F(ChildrenTest, ReturningChildAfterCodeReorderedTheTimelineChildren) {
+    struct Case {
+        const char* what;
+        std::function<void(rt::MovieClip&)> reorder;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"swapped", [](rt::MovieClip& m) { m.swapChildren(m.getChildByName("c"), m.getChildByName("d")); },
+         "a,d,c", "a,b,d,c"},
+        {"re-added on top", [](rt::MovieClip& m) { m.addChild(m.getChildByName("a")); }, "c,d,a", "b,c,d,a"},
+        {"moved down", [](rt::MovieClip& m) { m.setChildIndex(m.getChildByName("d"), 0); }, "d,a,c",
+         "b,d,a,c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto tl = timeline(3);
+        tl->placements = {placement("Shape", "a", 1, 3, 1), placement("Shape", "b", 2, 3, 2),
+                          placement("Shape", "c", 1, 3, 3), placement("Shape", "d", 1, 3, 4)};
+        auto parent = makeClip(tl, &factory, "parent");
+        c.reorder(*parent);
+        EXPECT_EQ(names(*parent), c.before);
+        runtime.stepFrame();
+        EXPECT_EQ(names(*parent), c.after);
     }
 }
 

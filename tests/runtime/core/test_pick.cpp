@@ -31,6 +31,19 @@ std::shared_ptr<Shape> shape(double x, double y, double w, double h) {
 
 std::string nameOf(rt::Stage& stage, DisplayObject* o) { return o == &stage ? "<stage>" : o->name(); }
 
+// Twelve boxes side by side, each masked by a sibling shape over its upper half.
+void manyMasked(rt::Stage& s) {
+    auto holder = rt::makeNamed<Sprite>("holder");
+    for (int i = 0; i < 12; ++i) {
+        auto m = shape(i * 50, 0, 40, 40);
+        auto content = box("content" + std::to_string(i), i * 50, 20, 40, 40);
+        holder->addChild(m);
+        holder->addChild(content);
+        content->setMask(m);
+    }
+    s.addChild(holder);
+}
+
 struct PickCase {
     const char* what;
     std::function<void(rt::Stage&)> build;
@@ -234,6 +247,8 @@ TEST(Pick, Table) {
              s.addChild(holder);
          },
          25, 25, "<stage>"},
+        {"many masked siblings: a mask shape does not catch the pointer", manyMasked, 510, 10, "<stage>"},
+        {"many masked siblings: inside its mask a sibling is hit", manyMasked, 510, 30, "content10"},
         {"transformed sprite",
          [](rt::Stage& s) {
              auto b = box("turned", 100, 100, 50, 10);

@@ -111,6 +111,40 @@ TEST_F(FrameLoopTest, FrameClientsAddedOrRemovedDuringPhaseOne) {
     runtime.removeFrameClient(&c);
 }
 
+// Twelve objects listen for the start of the frame; the first ends eight of them during the
+// broadcast and makes two of those listen again: the two wait for the next frame and come last.
+// Ending and listening again outside a frame keeps the order as well.
+TEST_F(FrameLoopTest, BroadcastOrderHoldsThroughManyEndsAndReturns) {
+    std::vector<std::shared_ptr<rt::Sprite>> objects;
+    std::vector<rt::Subscription> tokens(12);
+    auto listenAs = [&](std::size_t i) {
+        tokens[i] = objects[i]->listen(rt::Event::ENTER_FRAME,
+                                       [this, i](rt::Event&) { log.push_back(std::to_string(i)); });
+    };
+    for (std::size_t i = 0; i < 12; ++i) objects.push_back(rt::make<rt::Sprite>());
+    bool once = true;
+    tokens[0] = objects[0]->listen(rt::Event::ENTER_FRAME, [&](rt::Event&) {
+        log.push_back("0");
+        if (!std::exchange(once, false)) return;
+        for (std::size_t i = 2; i < 10; ++i) tokens[i].reset();
+        listenAs(5);
+        listenAs(3);
+    });
+    for (std::size_t i = 1; i < 12; ++i) listenAs(i);
+    runtime.stepFrame();
+    EXPECT_EQ(log, (Log{"0", "1", "10", "11"}));
+    log.clear();
+    runtime.stepFrame();
+    EXPECT_EQ(log, (Log{"0", "1", "10", "11", "5", "3"}));
+    log.clear();
+    tokens[1].reset();
+    tokens[10].reset();
+    tokens[11].reset();
+    listenAs(1);
+    runtime.stepFrame();
+    EXPECT_EQ(log, (Log{"0", "5", "3", "1"}));
+}
+
 TEST_F(FrameLoopTest, EveryLivePlayingClipAdvancesOnTheDisplayOrNot) {
     auto onStage = makeClip(timeline(4));
     stage.addChild(onStage);
