@@ -22,7 +22,7 @@ window_seconds=${BENCH_WINDOW_SECONDS:-30}
 cpus=${BENCH_CPUS:-2,3}
 window=1
 peer=0
-usage() { sed -n '2,16s/^# \{0,1\}//p' "$0" >&2; exit 1; }
+usage() { sed -n '2,16s/^# \{0,1\}//p' "$0" >&2; exit "${1:-1}"; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) [ $# -ge 2 ] || usage; rounds=$2; shift 2 ;;
@@ -32,6 +32,7 @@ while [ $# -gt 0 ]; do
     --quick) rounds=1; window_rounds=1; window_seconds=10; shift ;;
     --no-window) window=0; shift ;;
     --peer) peer=1; shift ;;
+    -h | --help) usage 0 ;;
     *) usage ;;
   esac
 done
