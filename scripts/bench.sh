@@ -180,6 +180,11 @@ EOF
     printf '%s\twindow\t%s\tcpu_pct\t%s\n' "$round" "$name" \
       "$(awk -v a="$t0" -v b="$t1" -v t="$tck" -v s="$window_seconds" 'BEGIN { print (b - a) / t / s * 100 }')" >>"$rows"
     printf '%s\twindow\t%s\trss_kb\t%s\n' "$round" "$name" "$rss" >>"$rows"
+    # Frames per second from the script's end to the stop, by the trace's frame numbers.
+    grep -h -e '"text":"bench: measuring"' -e '"msg":"stopped by SIGTERM"' "$trace" |
+      sed -n 's/^{"t":\([0-9.]*\),"f":\([0-9]*\),.*/\1 \2/p' |
+      awk -v r="$round" -v n="$name" 'NR == 1 { t = $1; f = $2 }
+        END { if (NR == 2 && $1 > t) printf "%s\twindow\t%s\tfps\t%s\n", r, n, ($2 - f) / ($1 - t) * 1000 }' >>"$rows"
     echo "$geometry" >"$out/window-$name.geometry"
   }
   for r in $(seq "$window_rounds"); do
@@ -295,13 +300,14 @@ git diff --quiet HEAD 2>/dev/null || commit="$commit (with changes)"
     echo "In a window (Xvfb, window $(cat "$out/window-title.geometry"), 30 fps, SDL's dummy sound device), from \`/proc\` over"
     echo "${window_seconds} s after the driving script has ended; medians over $window_rounds runs:"
     echo
-    echo "| scene | CPU (share of one core) | target | RSS |"
-    echo "|---|---|---|---|"
+    echo "| scene | CPU (share of one core) | target | RSS | frames per second |"
+    echo "|---|---|---|---|---|"
     for row in "title|the title screen, animating|at most 1.5 %" "screen2|screen 2 with its bubbles|at most 2.5 %"; do
       IFS='|' read -r name what target <<<"$row"
       cpu=$(awk -v v="$(med window "$name" cpu_pct)" 'BEGIN { printf "%.1f %%", v }')
       rss=$(awk -v v="$(med window "$name" rss_kb)" 'BEGIN { printf "%.1f MiB", v / 1024 }')
-      echo "| $what | $cpu | $target | $rss |"
+      fps=$(awk -v v="$(med window "$name" fps)" 'BEGIN { printf "%.1f", v }')
+      echo "| $what | $cpu | $target | $rss | $fps |"
     done
   fi
   echo
