@@ -196,18 +196,22 @@ fi
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # --- the report ---
+# median: the median of the numbers on standard input, one a line ("nan" for none).
+median() {
+  sort -g | awk '{ a[NR] = $1 }
+    END { if (NR == 0) print "nan"; else if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
+}
 # med SOURCE NAME FIELD: the median over the rounds.
 med() {
-  awk -F'\t' -v s="$1" -v n="$2" -v k="$3" '$2 == s && $3 == n && $4 == k { print $5 }' "$rows" | sort -g |
-    awk '{ a[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
+  awk -F'\t' -v s="$1" -v n="$2" -v k="$3" '$2 == s && $3 == n && $4 == k { print $5 }' "$rows" | median
 }
 # ratio S1 N1 K1 S2 N2 K2: the median over the rounds of each round's value 1 / value 2.
 ratio() {
   awk -F'\t' -v s1="$1" -v n1="$2" -v k1="$3" -v s2="$4" -v n2="$5" -v k2="$6" '
     $2 == s1 && $3 == n1 && $4 == k1 { a[$1] = $5 }
     $2 == s2 && $3 == n2 && $4 == k2 { b[$1] = $5 }
-    END { for (r in a) if (r in b && b[r] > 0) print a[r] / b[r] }' "$rows" | sort -g |
-    awk '{ a[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) printf "%.3g\n", a[(NR + 1) / 2]; else printf "%.3g\n", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
+    END { for (r in a) if (r in b && b[r] > 0) print a[r] / b[r] }' "$rows" | median |
+    awk '{ if ($1 == "nan") print "?"; else printf "%.3g\n", $1 }'
 }
 # ms VALUE: a time in ms with three figures, in µs below 0.1 ms.
 ms() {
@@ -223,9 +227,10 @@ git diff --quiet HEAD 2>/dev/null || commit="$commit (with changes)"
 {
   echo "Measured $(date -u '+%Y-%m-%d %H:%M') UTC on ${cpu_model:-unknown CPU}, $(nproc) cores, ${mem_gb} GiB, Linux $(uname -r);"
   echo "commit $commit, $($(command -v c++ || echo g++) --version | head -n 1), RelWithDebInfo; pinned to cores $cpus;"
-  echo "load average $load_before before, $load_after after. Medians over $rounds rounds; ratios are the medians of the rounds' ratios."
+  echo "load average $load_before before, $load_after after."
+  echo "Medians over $rounds rounds; ratios are the medians of the rounds' ratios."
   echo
-  echo "The 300-clip scene (\`bench_frame\`), per frame (median over 600 frames; the picture over 200 draws):"
+  echo "The 300-clip scene (\`bench_frame\`) per frame, medians over 600 frames (the picture: 200 draws):"
   echo
   if [ "$peer" = 1 ]; then
     echo "| work per frame | tovina | peer | tovina faster by |"
@@ -240,7 +245,8 @@ git diff --quiet HEAD 2>/dev/null || commit="$commit (with changes)"
     echo "| a hit test (pick at a stage point) | $(fig bench_frame BM_HitTest real_ms) | | |"
     echo
     echo "The peer: the same scene in CreateJS 1.0 (npm \`createjs\` 1.0.1) on a 2D canvas in Debian's"
-    echo "$(chromium --version 2>/dev/null | head -n 1 | sed 's/ built on.*//'), headless with the GPU off (software raster), driven by playwright-core $(node -p "require('./$build/peer/node_modules/playwright-core/package.json').version") (\`bench/peer/\`)."
+    echo "$(chromium --version 2>/dev/null | head -n 1 | sed 's/ built on.*//'), headless with the GPU off (software raster),"
+    echo "driven by playwright-core $(node -p "require('./$build/peer/node_modules/playwright-core/package.json').version") (\`bench/peer/\`)."
   else
     echo "| work per frame | tovina |"
     echo "|---|---|"
@@ -251,8 +257,8 @@ git diff --quiet HEAD 2>/dev/null || commit="$commit (with changes)"
     echo "| a hit test (pick at a stage point) | $(fig bench_frame BM_HitTest real_ms) |"
   fi
   echo
-  echo "The pack's screens (\`bench_screen\`): a whole build (frames until ready), and one frame of the running"
-  echo "screen with rendering at 1366x768 (median over 300 frames):"
+  echo "The pack's screens (\`bench_screen\`): a whole build (frames until ready), and one frame of the"
+  echo "running screen with rendering at 1366x768 (median over 300 frames):"
   echo
   echo "| screen | build | build frames | running frame |"
   echo "|---|---|---|---|"
@@ -260,8 +266,8 @@ git diff --quiet HEAD 2>/dev/null || commit="$commit (with changes)"
     echo "| $s | $(fig bench_screen "BM_BuildScreen/$s" real_ms) | $(awk -v v="$(med bench_screen "BM_BuildScreen/$s" frames)" 'BEGIN { printf "%g", v }') | $(fig bench_screen "BM_RunningScreenFrame/$s" median_ms) |"
   done
   echo
-  echo "Render alone per frame as the screen animates, at 1024x768, drawn as the window draws it (\`BM_ScreenRender\`,"
-  echo "median over 300 frames):"
+  echo "Render alone per frame as the screen animates, at 1024x768, drawn as the window draws it"
+  echo "(\`BM_ScreenRender\`, median over 300 frames):"
   echo
   echo "| screen | render per frame | share redrawn | target |"
   echo "|---|---|---|---|"
@@ -271,7 +277,8 @@ git diff --quiet HEAD 2>/dev/null || commit="$commit (with changes)"
     echo "| $what | $(fig bench_screen "BM_ScreenRender/$s" median_ms) | $share | $target |"
   done
   echo
-  echo "Growth with the number of objects (\`bench_scale\`, time per operation; linear is 16, quadratic 256; target below 24):"
+  echo "Growth with the number of objects (\`bench_scale\`, time per operation; linear is 16, quadratic"
+  echo "256; target below 24):"
   echo
   echo "| operation | N = 1000 | 2000 | 4000 | 8000 | 16000 | t(16000) / t(1000) |"
   echo "|---|---|---|---|---|---|---|"
