@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing.
+# Installs the Debian packages the build needs, and those named as arguments, when any is missing.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
       libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core libasound2-dev
       libcairo2-dev zlib1g-dev libxml2-dev libmp3lame-dev nlohmann-json3-dev libcli11-dev
       xvfb xdotool x11-apps
-      googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format)
+      googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
