@@ -271,7 +271,7 @@ git diff --quiet HEAD 2>/dev/null || commit="$commit (with changes)"
   echo
   echo "| screen | render per frame | share redrawn | target |"
   echo "|---|---|---|---|"
-  for row in "0|the title|at most 0.16 ms" "1|screen 1|at most 0.15 ms" "2|screen 2, with its bubbles|" "4|screen 4|at most 0.15 ms"; do
+  for row in "0|the title|at most 0.16 ms" "1|screen 1|at most 0.15 ms" "2|screen 2, with its bubbles|at most 0.33 ms" "4|screen 4|at most 0.15 ms"; do
     IFS='|' read -r s what target <<<"$row"
     share=$(awk -v v="$(med bench_screen "BM_ScreenRender/$s" redrawn_share)" 'BEGIN { printf "%.1f %%", v * 100 }')
     echo "| $what | $(fig bench_screen "BM_ScreenRender/$s" median_ms) | $share | $target |"
