@@ -410,6 +410,20 @@ void DisplayObjectContainer::setStageRecursive(Stage* s) {
 
 // ---- Sprite ----
 
+Graphics& Sprite::graphics() {
+    if (!graphics_) graphics_ = std::make_unique<Graphics>();
+    return *graphics_;
+}
+
+const Graphics& Sprite::graphics() const {
+    static const Graphics none = [] {
+        Graphics g;
+        g.bounds();  // measured once, here
+        return g;
+    }();
+    return graphics_ ? *graphics_ : none;
+}
+
 Rect Sprite::contentBounds() const { return subtreeBounds(*this, Matrix{}); }
 
 }  // namespace rt

@@ -242,7 +242,8 @@ class Graphics {
         // Closed polygons; a curved path is here as a fine polyline (hit tests, bounds) and in
         // `curves` as drawn.
         std::vector<std::vector<Point>> paths;
-        // Per path: its exact segments from paths[i][0] when it has curves, else empty.
+        // Per path: its exact segments from paths[i][0] when it has curves, else empty or missing
+        // (the paths after the last curved one have no entry).
         std::vector<std::vector<PathSegment>> curves;
         std::shared_ptr<const Gradient> gradient;  // paints the fill instead of color
         double lineThickness = 0;                  // > 0: outline (drawn, not hit) in lineColor
@@ -318,10 +319,11 @@ class Shape : public DisplayObject {
 class Sprite : public DisplayObjectContainer {
   public:
     DisplayKind kind() const override { return DisplayKind::Sprite; }
-    Graphics& graphics() { return graphics_; }
-    const Graphics& graphics() const { return graphics_; }
+    // Made when first drawn into; until then the sprite has an empty one.
+    Graphics& graphics();
+    const Graphics& graphics() const;
     Rect contentBounds() const override;
-    bool hitTestLocal(Point p) const override { return graphics_.hitTest(p); }
+    bool hitTestLocal(Point p) const override { return graphics_ && graphics_->hitTest(p); }
 
     // The object whose shape replaces this one's for hit tests (often a child named "area").
     DisplayObject* hitArea() const { return hitArea_.lock().get(); }
@@ -332,7 +334,7 @@ class Sprite : public DisplayObjectContainer {
     void setUseHandCursor(bool v) { useHandCursor_ = v; }
 
   private:
-    Graphics graphics_;
+    std::unique_ptr<Graphics> graphics_;
     std::weak_ptr<DisplayObject> hitArea_;
     bool buttonMode_ = false, useHandCursor_ = true;
 };

@@ -124,7 +124,6 @@ void Graphics::drawPolygon(const std::vector<Point>& pts) {
     f.paths.push_back(pts);
     // A closed shape in an open stroke: back to its start, so its outline has no gap.
     if (!f.closed && !pts.empty() && !(pts.front() == pts.back())) f.paths.back().push_back(pts.front());
-    f.curves.emplace_back();
     pathOpen_ = false;
 }
 
@@ -194,16 +193,16 @@ void Graphics::addSegment(const PathSegment& seg) {
     Fill& f = current();
     if (!pathOpen_) {
         f.paths.push_back({pen_});
-        f.curves.emplace_back();
         pathOpen_ = true;
     }
     auto& poly = f.paths.back();
-    auto& segs = f.curves.back();
     const Point from = pen_;
     if (seg.kind == PathSegment::Kind::Line) {
         poly.push_back(seg.to);
-        if (!segs.empty()) segs.push_back(seg);
+        if (f.curves.size() == f.paths.size() && !f.curves.back().empty()) f.curves.back().push_back(seg);
     } else {
+        f.curves.resize(f.paths.size());  // the paths before it have none
+        auto& segs = f.curves.back();
         if (segs.empty())  // the lines so far, so the segments start at the path's first point
             for (std::size_t i = 1; i < poly.size(); ++i)
                 segs.push_back({PathSegment::Kind::Line, {}, {}, poly[i]});
