@@ -28,6 +28,7 @@
 
 #include "runtime/core/event.h"
 #include "runtime/core/geom.h"
+#include "runtime/core/small_vector.h"
 
 namespace rt {
 
@@ -241,7 +242,7 @@ class Graphics {
         double alpha = 1;
         // Closed polygons; a curved path is here as a fine polyline (hit tests, bounds) and in
         // `curves` as drawn.
-        std::vector<std::vector<Point>> paths;
+        SmallVector<std::vector<Point>, 1> paths;
         // Per path: its exact segments from paths[i][0] when it has curves, else empty or missing
         // (the paths after the last curved one have no entry).
         std::vector<std::vector<PathSegment>> curves;
@@ -271,7 +272,8 @@ class Graphics {
     void cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double x, double y);
     void drawPolygon(const std::vector<Point>& pts);
 
-    const std::vector<Fill>& fills() const { return fills_; }
+    using Fills = SmallVector<Fill, 1>;
+    const Fills& fills() const { return fills_; }
     bool empty() const { return fills_.empty(); }
     // Outlines included; measured once per version.
     Rect bounds() const;
@@ -288,7 +290,7 @@ class Graphics {
   private:
     Fill& current();
     void addSegment(const PathSegment& seg);
-    std::vector<Fill> fills_;
+    Fills fills_;
     bool filling_ = false;
     double lineThickness_ = 0;
     std::uint32_t lineColor_ = 0;
@@ -299,7 +301,7 @@ class Graphics {
     void measure() const;
     mutable std::uint64_t measured_ = ~std::uint64_t(0);  // the version the bounds below are of
     mutable Rect bounds_;
-    mutable std::vector<Rect> fillBounds_;
+    mutable SmallVector<Rect, 1> fillBounds_;
     mutable bool rectilinear_ = true;
     mutable std::size_t points_ = 0;
 };

@@ -106,7 +106,7 @@ class MovieClip : public Sprite {
         bool made = false;       // made during the current stay in its span
         bool abandoned = false;  // removed by code while in span
     };
-    std::vector<Placed> placed_;  // per placement
+    SmallVector<Placed, 1> placed_;  // per placement
     // The child order version at which the timeline children were last seen in depth order.
     std::uint64_t depthOrderAt_ = ~std::uint64_t(0);
     std::uint64_t registryIndex_ = 0;
