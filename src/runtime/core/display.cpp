@@ -211,7 +211,8 @@ void ChildList::insert(std::size_t i, value_type v) {
     const std::size_t n = size();
     if (i < n / 2 && head_ == 0) {
         // Room in front, as much as there are children: front inserts stay cheap.
-        std::vector<value_type> grown(n + std::max<std::size_t>(n, 4));
+        Items grown;
+        grown.resize(n + std::max<std::size_t>(n, 4));
         head_ = grown.size() - n;
         std::move(items_.begin(), items_.end(), grown.begin() + std::ptrdiff_t(head_));
         items_ = std::move(grown);

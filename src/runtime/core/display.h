@@ -135,11 +135,12 @@ class InteractiveObject : public DisplayObject {
 };
 
 // The children of a container, bottom first. A vector with room in front: inserting or removing
-// near either end moves only the few elements between that end and the place.
+// near either end moves only the few elements between that end and the place. A single child is
+// kept inline.
 class ChildList {
   public:
     using value_type = std::shared_ptr<DisplayObject>;
-    using const_iterator = std::vector<value_type>::const_iterator;
+    using const_iterator = const value_type*;
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     ChildList() = default;
@@ -160,7 +161,8 @@ class ChildList {
     void erase(std::size_t i);
     void move(std::size_t from, std::size_t to);  // the others between keep their order
     void swap(std::size_t i, std::size_t j);
-    std::vector<value_type> items_;
+    using Items = SmallVector<value_type, 1>;
+    Items items_;
     std::size_t head_ = 0;        // empty slots in front of the first child
     std::uint64_t reorders_ = 0;  // inserts and moves so far (removals keep the others' order)
 };

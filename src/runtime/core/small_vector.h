@@ -1,8 +1,10 @@
 #pragma once
 // A vector whose first N elements live inside it: nothing is allocated until it outgrows them.
 // Unlike std::vector, moving it moves inline elements one by one (their addresses change).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -20,6 +22,11 @@ class SmallVector {
     using const_iterator = const T*;
 
     SmallVector() = default;
+    template <class It>
+    SmallVector(It first, It last) {
+        reserve(std::size_t(std::distance(first, last)));
+        for (; first != last; ++first) emplace_back(*first);
+    }
     SmallVector(const SmallVector& o) { appendCopies(o); }
     SmallVector(SmallVector&& o) noexcept { take(o); }
     SmallVector& operator=(const SmallVector& o) {
@@ -76,6 +83,23 @@ class SmallVector {
         return data_[size_++];
     }
     void pop_back() { data_[--size_].~T(); }
+    T* insert(const T* pos, T v) {
+        const std::size_t i = std::size_t(pos - data_);
+        if (i == size_) return &emplace_back(std::move(v));
+        emplace_back(std::move(back()));
+        std::move_backward(data_ + i, data_ + size_ - 2, data_ + size_ - 1);
+        data_[i] = std::move(v);
+        return data_ + i;
+    }
+    T* erase(const T* first, const T* last) {
+        T* f = data_ + (first - data_);
+        if (first == last) return f;
+        T* kept = std::move(data_ + (last - data_), end(), f);
+        std::destroy(kept, end());
+        size_ = std::uint32_t(kept - data_);
+        return f;
+    }
+    T* erase(const T* pos) { return erase(pos, pos + 1); }
     void clear() {
         std::destroy(begin(), end());
         size_ = 0;

@@ -86,6 +86,30 @@ TEST(SmallVector, PushOfItsOwnElementWhenFull) {
     }
 }
 
+// Insert and erase at the front, the middle and the end, inline and outgrown.
+TEST(SmallVector, InsertAndEraseKeepTheOthersInOrder) {
+    for (int n : {1, 2, 5}) {
+        for (int at : {0, n / 2, n}) {
+            SCOPED_TRACE(testing::Message() << n << " at " << at);
+            {
+                Vec v = filled(n);
+                auto want = expected(n);
+                v.insert(v.begin() + at, Item("new"));
+                want.insert(want.begin() + at, "new");
+                EXPECT_EQ(values(v), want);
+                v.erase(v.begin() + at);
+                EXPECT_EQ(values(v), expected(n));
+                v.erase(v.begin(), v.begin() + at);
+                want = expected(n);
+                want.erase(want.begin(), want.begin() + at);
+                EXPECT_EQ(values(v), want);
+                EXPECT_EQ(g_live, int(want.size()));
+            }
+            EXPECT_EQ(g_live, 0);
+        }
+    }
+}
+
 TEST(SmallVector, AssignAndClear) {
     Vec v = filled(3);
     v.assign(4, Item("x"));
