@@ -267,7 +267,8 @@ void ChildList::move(std::size_t from, std::size_t to) {
 // ---- DisplayObjectContainer ----
 
 void DisplayObjectContainer::leaveStageSilently(DisplayObject& root) {
-    std::vector<DisplayObject*> stack{&root};
+    SmallVector<DisplayObject*, 16> stack;
+    stack.push_back(&root);
     while (!stack.empty()) {
         DisplayObject* o = stack.back();
         stack.pop_back();

@@ -239,12 +239,14 @@ struct PathSegment {
 
 class Graphics {
   public:
+    // The points of one path; a rectangle's stay inline.
+    using Path = SmallVector<Point, 4>;
     struct Fill {
         std::uint32_t color = 0;  // 0xRRGGBB
         double alpha = 1;
         // Closed polygons; a curved path is here as a fine polyline (hit tests, bounds) and in
         // `curves` as drawn.
-        SmallVector<std::vector<Point>, 1> paths;
+        SmallVector<Path, 1> paths;
         // Per path: its exact segments from paths[i][0] when it has curves, else empty or missing
         // (the paths after the last curved one have no entry).
         std::vector<std::vector<PathSegment>> curves;

@@ -21,7 +21,7 @@ bool finite(std::initializer_list<double> vs) {
 }
 
 // Even-odd crossing test of one polygon (half-open edges).
-bool crosses(const std::vector<Point>& poly, Point p) {
+bool crosses(const Graphics::Path& poly, Point p) {
     bool in = false;
     std::size_t n = poly.size();
     if (n < 3) return false;
@@ -121,7 +121,7 @@ void Graphics::drawPolygon(const std::vector<Point>& pts) {
     for (auto& p : pts)
         if (!finite({p.x, p.y})) return;
     Fill& f = current();
-    f.paths.push_back(pts);
+    f.paths.emplace_back(pts.begin(), pts.end());
     // A closed shape in an open stroke: back to its start, so its outline has no gap.
     if (!f.closed && !pts.empty() && !(pts.front() == pts.back())) f.paths.back().push_back(pts.front());
     pathOpen_ = false;
@@ -192,7 +192,7 @@ void Graphics::cubicCurveTo(double c1x, double c1y, double c2x, double c2y, doub
 void Graphics::addSegment(const PathSegment& seg) {
     Fill& f = current();
     if (!pathOpen_) {
-        f.paths.push_back({pen_});
+        f.paths.emplace_back().push_back(pen_);
         pathOpen_ = true;
     }
     auto& poly = f.paths.back();

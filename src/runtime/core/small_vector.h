@@ -49,6 +49,8 @@ class SmallVector {
         release();
     }
 
+    T* data() { return data_; }
+    const T* data() const { return data_; }
     T* begin() { return data_; }
     T* end() { return data_ + size_; }
     const T* begin() const { return data_; }
