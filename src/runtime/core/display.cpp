@@ -62,7 +62,7 @@ void DisplayObject::onListenerTypeRemoved(const std::string& type) {
     if (Runtime* r = Runtime::currentOrNull()) r->removeBroadcast(type, this);
 }
 
-void DisplayObject::propagationPath(std::vector<EventDispatcher*>& out) {
+void DisplayObject::propagationPath(Path& out) {
     for (DisplayObjectContainer* p = parent_; p; p = p->parent_) out.push_back(p);
     std::reverse(out.begin(), out.end());
 }

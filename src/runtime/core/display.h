@@ -22,6 +22,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,7 +104,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
     int placementIndex() const { return placementIndex_; }
 
   protected:
-    void propagationPath(std::vector<EventDispatcher*>& out) override;
+    void propagationPath(Path& out) override;
     void onListenerTypeAdded(const std::string& type) override;
     void onListenerTypeRemoved(const std::string& type) override;
     // Notices of joining / leaving the stage; containers forward them to children.
@@ -293,6 +294,7 @@ class Graphics {
 
   private:
     Fill& current();
+    void addPolygon(std::span<const Point> pts);
     void addSegment(const PathSegment& seg);
     Fills fills_;
     bool filling_ = false;

@@ -18,10 +18,10 @@ ListenerId nextListenerId() {
 // A dispatch in progress: the dispatchers it may still call. A dispatcher destroyed meanwhile
 // clears its places, and the dispatch passes them by.
 struct Watch {
-    std::vector<EventDispatcher*>& path;
+    EventDispatcher::Path& path;
     Watch* outer;
     static thread_local Watch* innermost;
-    explicit Watch(std::vector<EventDispatcher*>& p) : path(p), outer(innermost) { innermost = this; }
+    explicit Watch(EventDispatcher::Path& p) : path(p), outer(innermost) { innermost = this; }
     ~Watch() { innermost = outer; }
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
@@ -212,7 +212,7 @@ bool EventDispatcher::hasEventListener(const std::string& type) const {
 void EventDispatcher::invoke(Event& e, bool capturePhase, EventDispatcher* const& self) {
     if (!listeners_) return;
     Listeners& ls = *listeners_;
-    std::vector<Listeners::Ref> snapshot;
+    SmallVector<Listeners::Ref, 8> snapshot;
     for (auto lv = ls.firstLevel(e.type()); lv != ls.levels.end() && lv->first.type == e.type(); ++lv)
         for (auto& entry : lv->second.slots)
             if (entry && entry->useCapture == capturePhase) snapshot.push_back(entry);
@@ -227,13 +227,13 @@ void EventDispatcher::invoke(Event& e, bool capturePhase, EventDispatcher* const
     }
 }
 
-void EventDispatcher::propagationPath(std::vector<EventDispatcher*>&) {}
+void EventDispatcher::propagationPath(Path&) {}
 
 bool EventDispatcher::dispatchEvent(Event& e) {
     e.target_ = this;
     e.stopped_ = e.stoppedImmediate_ = false;
     // The ancestors, root first, then this dispatcher; watched while the dispatch runs.
-    std::vector<EventDispatcher*> path;
+    Path path;
     propagationPath(path);
     path.push_back(this);
     Watch watch(path);

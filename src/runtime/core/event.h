@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/small_vector.h"
 #include "runtime/core/subscription.h"
 
 namespace rt {
@@ -100,6 +101,9 @@ struct ListenerOptions {
 
 class EventDispatcher : public Tracked {
   public:
+    // The dispatchers a dispatch passes through; a short one stays inline.
+    using Path = SmallVector<EventDispatcher*, 16>;
+
     EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
@@ -120,7 +124,7 @@ class EventDispatcher : public Tracked {
 
   protected:
     // Ancestors from the root down to the direct parent; empty for plain dispatchers.
-    virtual void propagationPath(std::vector<EventDispatcher*>& out);
+    virtual void propagationPath(Path& out);
     // Called after a listener of a new type was added / the last of a type removed.
     virtual void onListenerTypeAdded(const std::string&) {}
     virtual void onListenerTypeRemoved(const std::string&) {}

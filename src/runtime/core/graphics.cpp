@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "runtime/core/display.h"
 
@@ -117,7 +118,9 @@ Graphics::Fill& Graphics::current() {
     return fills_.back();
 }
 
-void Graphics::drawPolygon(const std::vector<Point>& pts) {
+void Graphics::drawPolygon(const std::vector<Point>& pts) { addPolygon(pts); }
+
+void Graphics::addPolygon(std::span<const Point> pts) {
     for (auto& p : pts)
         if (!finite({p.x, p.y})) return;
     Fill& f = current();
@@ -128,7 +131,8 @@ void Graphics::drawPolygon(const std::vector<Point>& pts) {
 }
 
 void Graphics::drawRect(double x, double y, double w, double h) {
-    drawPolygon({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+    const Point corners[] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    addPolygon(corners);
 }
 
 void Graphics::drawEllipse(double x, double y, double w, double h) {
