@@ -116,11 +116,11 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
     friend class Stage;
     std::string name_;
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, alpha_ = 1;
-    bool visible_ = true;
     std::shared_ptr<DisplayObject> mask_;
     DisplayObjectContainer* parent_ = nullptr;
     Stage* stage_ = nullptr;
     int placementIndex_ = -1;
+    bool visible_ = true;
     bool broadcastEnter_ = false, broadcastExit_ = false;  // registered with the runtime
     bool detaching_ = false;                               // inside its removal notices
 };
@@ -244,7 +244,12 @@ class Graphics {
     using Path = SmallVector<Point, 4>;
     struct Fill {
         std::uint32_t color = 0;  // 0xRRGGBB
+        std::uint32_t lineColor = 0;
+        bool filled = true;  // false: outline only (drawn without beginFill); never hit
+        bool closed = true;  // false: paths are stroked open, with round ends (beginStroke)
         double alpha = 1;
+        double lineThickness = 0;  // > 0: outline (drawn, not hit) in lineColor
+        double lineAlpha = 1;
         // Closed polygons; a curved path is here as a fine polyline (hit tests, bounds) and in
         // `curves` as drawn.
         SmallVector<Path, 1> paths;
@@ -252,11 +257,6 @@ class Graphics {
         // (the paths after the last curved one have no entry).
         std::vector<std::vector<PathSegment>> curves;
         std::shared_ptr<const Gradient> gradient;  // paints the fill instead of color
-        double lineThickness = 0;                  // > 0: outline (drawn, not hit) in lineColor
-        std::uint32_t lineColor = 0;
-        double lineAlpha = 1;
-        bool filled = true;  // false: outline only (drawn without beginFill); never hit
-        bool closed = true;  // false: paths are stroked open, with round ends (beginStroke)
     };
 
     void clear();
@@ -297,12 +297,12 @@ class Graphics {
     void addPolygon(std::span<const Point> pts);
     void addSegment(const PathSegment& seg);
     Fills fills_;
-    bool filling_ = false;
     double lineThickness_ = 0;
-    std::uint32_t lineColor_ = 0;
     double lineAlpha_ = 1;
     std::uint64_t version_ = 0;
     Point pen_;
+    std::uint32_t lineColor_ = 0;
+    bool filling_ = false;
     bool pathOpen_ = false;  // the last path of the current fill takes lineTo
     void measure() const;
     mutable std::uint64_t measured_ = ~std::uint64_t(0);  // the version the bounds below are of
