@@ -10,8 +10,10 @@
 // - PickBesideMask: a pick that misses N shapes standing beside one masked sibling.
 // - Teardown: a runtime whose stage holds N clips is destroyed, after a few frames; each clip has
 //   a timeline child and holds a token of a stage listener, the way views follow the stage size.
-//   Its memory (about 40 MB at 16000) outgrows the caches; with glibc, merging the freed small
-//   blocks at the end (malloc_consolidate) is then about half of the time.
+//   A clip takes about 1.2 KB in three blocks (the clip, its shape, its listener entry), about
+//   19 MB at 16000. Freeing them (glibc's free, merging each block with its free neighbours) is
+//   about half of the time; the entries, small blocks, are merged once more at the end
+//   (malloc_consolidate, about a sixth).
 #include <benchmark/benchmark.h>
 
 #include <memory>

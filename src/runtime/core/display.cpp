@@ -62,7 +62,7 @@ void DisplayObject::onListenerTypeRemoved(const std::string& type) {
     if (Runtime* r = Runtime::currentOrNull()) r->removeBroadcast(type, this);
 }
 
-void DisplayObject::propagationPath(std::vector<EventDispatcher*>& out) {
+void DisplayObject::propagationPath(Path& out) {
     for (DisplayObjectContainer* p = parent_; p; p = p->parent_) out.push_back(p);
     std::reverse(out.begin(), out.end());
 }
@@ -211,7 +211,8 @@ void ChildList::insert(std::size_t i, value_type v) {
     const std::size_t n = size();
     if (i < n / 2 && head_ == 0) {
         // Room in front, as much as there are children: front inserts stay cheap.
-        std::vector<value_type> grown(n + std::max<std::size_t>(n, 4));
+        Items grown;
+        grown.resize(n + std::max<std::size_t>(n, 4));
         head_ = grown.size() - n;
         std::move(items_.begin(), items_.end(), grown.begin() + std::ptrdiff_t(head_));
         items_ = std::move(grown);
@@ -266,7 +267,8 @@ void ChildList::move(std::size_t from, std::size_t to) {
 // ---- DisplayObjectContainer ----
 
 void DisplayObjectContainer::leaveStageSilently(DisplayObject& root) {
-    std::vector<DisplayObject*> stack{&root};
+    SmallVector<DisplayObject*, 16> stack;
+    stack.push_back(&root);
     while (!stack.empty()) {
         DisplayObject* o = stack.back();
         stack.pop_back();
@@ -409,6 +411,20 @@ void DisplayObjectContainer::setStageRecursive(Stage* s) {
 }
 
 // ---- Sprite ----
+
+Graphics& Sprite::graphics() {
+    if (!graphics_) graphics_ = std::make_unique<Graphics>();
+    return *graphics_;
+}
+
+const Graphics& Sprite::graphics() const {
+    static const Graphics none = [] {
+        Graphics g;
+        g.bounds();  // measured once, here
+        return g;
+    }();
+    return graphics_ ? *graphics_ : none;
+}
 
 Rect Sprite::contentBounds() const { return subtreeBounds(*this, Matrix{}); }
 

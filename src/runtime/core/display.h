@@ -22,12 +22,14 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/core/event.h"
 #include "runtime/core/geom.h"
+#include "runtime/core/small_vector.h"
 
 namespace rt {
 
@@ -102,7 +104,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
     int placementIndex() const { return placementIndex_; }
 
   protected:
-    void propagationPath(std::vector<EventDispatcher*>& out) override;
+    void propagationPath(Path& out) override;
     void onListenerTypeAdded(const std::string& type) override;
     void onListenerTypeRemoved(const std::string& type) override;
     // Notices of joining / leaving the stage; containers forward them to children.
@@ -114,11 +116,11 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
     friend class Stage;
     std::string name_;
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, alpha_ = 1;
-    bool visible_ = true;
     std::shared_ptr<DisplayObject> mask_;
     DisplayObjectContainer* parent_ = nullptr;
     Stage* stage_ = nullptr;
     int placementIndex_ = -1;
+    bool visible_ = true;
     bool broadcastEnter_ = false, broadcastExit_ = false;  // registered with the runtime
     bool detaching_ = false;                               // inside its removal notices
 };
@@ -134,11 +136,12 @@ class InteractiveObject : public DisplayObject {
 };
 
 // The children of a container, bottom first. A vector with room in front: inserting or removing
-// near either end moves only the few elements between that end and the place.
+// near either end moves only the few elements between that end and the place. A single child is
+// kept inline.
 class ChildList {
   public:
     using value_type = std::shared_ptr<DisplayObject>;
-    using const_iterator = std::vector<value_type>::const_iterator;
+    using const_iterator = const value_type*;
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     ChildList() = default;
@@ -159,7 +162,8 @@ class ChildList {
     void erase(std::size_t i);
     void move(std::size_t from, std::size_t to);  // the others between keep their order
     void swap(std::size_t i, std::size_t j);
-    std::vector<value_type> items_;
+    using Items = SmallVector<value_type, 1>;
+    Items items_;
     std::size_t head_ = 0;        // empty slots in front of the first child
     std::uint64_t reorders_ = 0;  // inserts and moves so far (removals keep the others' order)
 };
@@ -236,20 +240,23 @@ struct PathSegment {
 
 class Graphics {
   public:
+    // The points of one path; a rectangle's stay inline.
+    using Path = SmallVector<Point, 4>;
     struct Fill {
         std::uint32_t color = 0;  // 0xRRGGBB
-        double alpha = 1;
-        // Closed polygons; a curved path is here as a fine polyline (hit tests, bounds) and in
-        // `curves` as drawn.
-        std::vector<std::vector<Point>> paths;
-        // Per path: its exact segments from paths[i][0] when it has curves, else empty.
-        std::vector<std::vector<PathSegment>> curves;
-        std::shared_ptr<const Gradient> gradient;  // paints the fill instead of color
-        double lineThickness = 0;                  // > 0: outline (drawn, not hit) in lineColor
         std::uint32_t lineColor = 0;
-        double lineAlpha = 1;
         bool filled = true;  // false: outline only (drawn without beginFill); never hit
         bool closed = true;  // false: paths are stroked open, with round ends (beginStroke)
+        double alpha = 1;
+        double lineThickness = 0;  // > 0: outline (drawn, not hit) in lineColor
+        double lineAlpha = 1;
+        // Closed polygons; a curved path is here as a fine polyline (hit tests, bounds) and in
+        // `curves` as drawn.
+        SmallVector<Path, 1> paths;
+        // Per path: its exact segments from paths[i][0] when it has curves, else empty or missing
+        // (the paths after the last curved one have no entry).
+        std::vector<std::vector<PathSegment>> curves;
+        std::shared_ptr<const Gradient> gradient;  // paints the fill instead of color
     };
 
     void clear();
@@ -270,7 +277,8 @@ class Graphics {
     void cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double x, double y);
     void drawPolygon(const std::vector<Point>& pts);
 
-    const std::vector<Fill>& fills() const { return fills_; }
+    using Fills = SmallVector<Fill, 1>;
+    const Fills& fills() const { return fills_; }
     bool empty() const { return fills_.empty(); }
     // Outlines included; measured once per version.
     Rect bounds() const;
@@ -286,19 +294,20 @@ class Graphics {
 
   private:
     Fill& current();
+    void addPolygon(std::span<const Point> pts);
     void addSegment(const PathSegment& seg);
-    std::vector<Fill> fills_;
-    bool filling_ = false;
+    Fills fills_;
     double lineThickness_ = 0;
-    std::uint32_t lineColor_ = 0;
     double lineAlpha_ = 1;
     std::uint64_t version_ = 0;
     Point pen_;
+    std::uint32_t lineColor_ = 0;
+    bool filling_ = false;
     bool pathOpen_ = false;  // the last path of the current fill takes lineTo
     void measure() const;
     mutable std::uint64_t measured_ = ~std::uint64_t(0);  // the version the bounds below are of
     mutable Rect bounds_;
-    mutable std::vector<Rect> fillBounds_;
+    mutable SmallVector<Rect, 1> fillBounds_;
     mutable bool rectilinear_ = true;
     mutable std::size_t points_ = 0;
 };
@@ -318,10 +327,11 @@ class Shape : public DisplayObject {
 class Sprite : public DisplayObjectContainer {
   public:
     DisplayKind kind() const override { return DisplayKind::Sprite; }
-    Graphics& graphics() { return graphics_; }
-    const Graphics& graphics() const { return graphics_; }
+    // Made when first drawn into; until then the sprite has an empty one.
+    Graphics& graphics();
+    const Graphics& graphics() const;
     Rect contentBounds() const override;
-    bool hitTestLocal(Point p) const override { return graphics_.hitTest(p); }
+    bool hitTestLocal(Point p) const override { return graphics_ && graphics_->hitTest(p); }
 
     // The object whose shape replaces this one's for hit tests (often a child named "area").
     DisplayObject* hitArea() const { return hitArea_.lock().get(); }
@@ -332,7 +342,7 @@ class Sprite : public DisplayObjectContainer {
     void setUseHandCursor(bool v) { useHandCursor_ = v; }
 
   private:
-    Graphics graphics_;
+    std::unique_ptr<Graphics> graphics_;
     std::weak_ptr<DisplayObject> hitArea_;
     bool buttonMode_ = false, useHandCursor_ = true;
 };

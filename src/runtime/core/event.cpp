@@ -1,73 +1,117 @@
 #include "runtime/core/event.h"
 
 #include <limits>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace rt {
 
-struct EventDispatcher::Entry {
-    EventDispatcher* owner = nullptr;
-    std::string type;
-    Listener fn;
-    ListenerId id = 0;
-    bool useCapture = false;
-    int priority = 0;
-    bool removed = false;
-    bool dead = false;     // its token was destroyed with its owner: never called again
-    std::size_t slot = 0;  // its place in its level (see Level)
-};
-
 namespace {
+
 ListenerId nextListenerId() {
     static ListenerId next = 0;
     return ++next;
 }
+
+// A dispatch in progress: the dispatchers it may still call. A dispatcher destroyed meanwhile
+// clears its places, and the dispatch passes them by.
+struct Watch {
+    EventDispatcher::Path& path;
+    Watch* outer;
+    static thread_local Watch* innermost;
+    explicit Watch(EventDispatcher::Path& p) : path(p), outer(innermost) { innermost = this; }
+    ~Watch() { innermost = outer; }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+};
+thread_local Watch* Watch::innermost = nullptr;
+
 }  // namespace
 
-EventDispatcher::~EventDispatcher() {
-    *alive_ = false;
-    for (auto& [key, level] : levels_)
-        for (auto& e : level.slots)
-            if (e) e->removed = true;
-}
+struct EventDispatcher::Listeners {
+    // A counted reference to an entry.
+    class Ref {
+      public:
+        Ref() = default;
+        explicit Ref(Entry* e) : e_(e) {
+            if (e_) retain(e_);
+        }
+        Ref(const Ref& o) : Ref(o.e_) {}
+        Ref(Ref&& o) noexcept : e_(std::exchange(o.e_, nullptr)) {}
+        Ref& operator=(Ref o) noexcept {
+            std::swap(e_, o.e_);
+            return *this;
+        }
+        ~Ref() {
+            if (e_) release(e_);
+        }
+        Entry* get() const { return e_; }
+        Entry* operator->() const { return e_; }
+        explicit operator bool() const { return e_ != nullptr; }
 
-std::shared_ptr<EventDispatcher::Entry> EventDispatcher::addEntry(const std::string& type, Listener fn,
-                                                                  ListenerOptions opts) {
-    auto entry = std::make_shared<Entry>();
-    entry->owner = this;
-    entry->type = type;
-    entry->fn = std::move(fn);
-    entry->id = nextListenerId();
-    entry->useCapture = opts.useCapture;
-    entry->priority = opts.priority;
-    const bool newType = firstLevel(type) == levels_.end();
-    Level& level = levels_.try_emplace(LevelKey{type, entry->priority}).first->second;
-    entry->slot = level.base + level.slots.size();
-    level.slots.push_back(entry);
-    ++level.live;
-    if (newType) onListenerTypeAdded(type);
-    return entry;
-}
+      private:
+        Entry* e_ = nullptr;
+    };
+    static void retain(Entry* e);
+    static void release(Entry* e);
 
-ListenerId EventDispatcher::addEventListener(const std::string& type, Listener fn, ListenerOptions opts) {
-    auto entry = addEntry(type, std::move(fn), opts);
-    byId_.emplace(entry->id, entry.get());
-    return entry->id;
-}
+    // The listeners of one type and priority, in registration order; removal leaves a hole.
+    struct Level {
+        std::vector<Ref> slots;  // an entry's slot number less `base` is its index
+        std::size_t base = 0;
+        std::size_t live = 0;
+        void closeHoles();
+    };
+    struct LevelKey {
+        std::string type;
+        int priority;
+    };
+    struct LevelProbe {
+        std::string_view type;
+        int priority;
+    };
+    // By type, then higher priority first.
+    struct LevelOrder {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            int c = std::string_view(a.type).compare(std::string_view(b.type));
+            return c != 0 ? c < 0 : a.priority > b.priority;
+        }
+    };
+    using Levels = std::map<LevelKey, Level, LevelOrder>;
 
-Subscription EventDispatcher::listen(const std::string& type, Listener fn, ListenerOptions opts) {
-    std::weak_ptr<Entry> entry = addEntry(type, std::move(fn), opts);
-    // Only the entry is captured: a dispatcher that is gone has marked its entries removed.
-    return Subscription([entry](bool ownerGone) {
-        auto e = entry.lock();
-        if (!e) return;
-        if (ownerGone) e->dead = true;
-        if (!e->removed) e->owner->removeEntry(*e);
-    });
+    Levels levels;                                        // no empty ones
+    std::unordered_map<ListenerId, Entry*> byId;          // those of addEventListener
+    Levels::iterator firstLevel(std::string_view type) {  // end() when none
+        auto it = levels.lower_bound(LevelProbe{type, std::numeric_limits<int>::max()});
+        return it != levels.end() && it->first.type == type ? it : levels.end();
+    }
+};
+
+// Held by its level, by the dispatches that took it and by its token (see listen); freed with the
+// last of them.
+struct EventDispatcher::Entry {
+    EventDispatcher* owner = nullptr;
+    Listeners::Levels::iterator level;  // valid while not removed
+    Listener fn;
+    std::size_t slot = 0;  // its place in its level (see Level)
+    std::uint32_t refs = 0;
+    bool useCapture = false;
+    bool removed = false;
+    bool dead = false;  // its token was destroyed with its owner: never called again
+};
+
+void EventDispatcher::Listeners::retain(Entry* e) { ++e->refs; }
+void EventDispatcher::Listeners::release(Entry* e) {
+    if (--e->refs == 0) delete e;
 }
 
 // Holes at either end go without touching the entries (the base moves); holes between entries
 // renumber the entries after them.
-void EventDispatcher::Level::closeHoles() {
+void EventDispatcher::Listeners::Level::closeHoles() {
     std::size_t lead = 0, trail = 0;
     while (!slots[lead]) ++lead;
     while (!slots[slots.size() - 1 - trail]) ++trail;
@@ -86,46 +130,92 @@ void EventDispatcher::Level::closeHoles() {
     slots.resize(w);
 }
 
-EventDispatcher::Levels::const_iterator EventDispatcher::firstLevel(std::string_view type) const {
-    auto it = levels_.lower_bound(LevelProbe{type, std::numeric_limits<int>::max()});
-    return it != levels_.end() && it->first.type == type ? it : levels_.end();
+EventDispatcher::EventDispatcher() = default;
+
+EventDispatcher::~EventDispatcher() {
+    for (Watch* w = Watch::innermost; w; w = w->outer)
+        for (auto& d : w->path)
+            if (d == this) d = nullptr;
+    if (!listeners_) return;
+    for (auto& [key, level] : listeners_->levels)
+        for (auto& e : level.slots)
+            if (e) e->removed = true;
 }
 
-void EventDispatcher::removeEntry(const Entry& entry) {
-    auto lv = levels_.find(LevelProbe{entry.type, entry.priority});
-    if (lv == levels_.end()) return;
-    Level& level = lv->second;
+EventDispatcher::Entry* EventDispatcher::addEntry(const std::string& type, Listener fn,
+                                                  ListenerOptions opts) {
+    if (!listeners_) listeners_ = std::make_unique<Listeners>();
+    Listeners& ls = *listeners_;
+    auto* entry = new Entry;
+    entry->owner = this;
+    entry->fn = std::move(fn);
+    entry->useCapture = opts.useCapture;
+    const bool newType = ls.firstLevel(type) == ls.levels.end();
+    entry->level = ls.levels.try_emplace(Listeners::LevelKey{type, opts.priority}).first;
+    Listeners::Level& level = entry->level->second;
+    entry->slot = level.base + level.slots.size();
+    level.slots.emplace_back(entry);
+    ++level.live;
+    if (newType) onListenerTypeAdded(type);
+    return entry;
+}
+
+ListenerId EventDispatcher::addEventListener(const std::string& type, Listener fn, ListenerOptions opts) {
+    Entry* entry = addEntry(type, std::move(fn), opts);
+    const ListenerId id = nextListenerId();
+    listeners_->byId.emplace(id, entry);
+    return id;
+}
+
+Subscription EventDispatcher::listen(const std::string& type, Listener fn, ListenerOptions opts) {
+    Entry* entry = addEntry(type, std::move(fn), opts);
+    // The token holds a reference to the entry (a dispatcher that is gone has marked its entries
+    // removed) and gives it back when it ends, which it does once.
+    Listeners::retain(entry);
+    return Subscription([entry](bool ownerGone) {
+        if (ownerGone) entry->dead = true;
+        if (!entry->removed) entry->owner->removeEntry(*entry);
+        Listeners::release(entry);
+    });
+}
+
+void EventDispatcher::removeEntry(Entry& entry) {
+    Listeners& ls = *listeners_;
+    const auto lv = entry.level;
+    Listeners::Level& level = lv->second;
     const std::size_t at = entry.slot - level.base;
     if (entry.slot < level.base || at >= level.slots.size() || level.slots[at].get() != &entry) return;
-    std::shared_ptr<Entry> held = std::move(level.slots[at]);  // may be the last reference
+    Listeners::Ref held = std::move(level.slots[at]);  // may be the last reference
     held->removed = true;
     if (--level.live > 0) {
         if (level.slots.size() >= 2 * level.live) level.closeHoles();
         return;
     }
-    levels_.erase(lv);
-    if (firstLevel(held->type) == levels_.end()) onListenerTypeRemoved(held->type);
+    auto gone = ls.levels.extract(lv);  // keeps its type for the notice
+    if (ls.firstLevel(gone.key().type) == ls.levels.end()) onListenerTypeRemoved(gone.key().type);
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, ListenerId id) {
-    auto it = byId_.find(id);
-    if (it == byId_.end() || it->second->type != type) return;
-    const Entry& entry = *it->second;
-    byId_.erase(it);
+    if (!listeners_) return;
+    auto& byId = listeners_->byId;
+    auto it = byId.find(id);
+    if (it == byId.end() || it->second->level->first.type != type) return;
+    Entry& entry = *it->second;
+    byId.erase(it);
     removeEntry(entry);
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const {
-    return firstLevel(type) != levels_.end();
+    return listeners_ && listeners_->firstLevel(type) != listeners_->levels.end();
 }
 
-void EventDispatcher::invoke(Event& e, bool capturePhase) {
-    std::vector<std::shared_ptr<Entry>> snapshot;
-    for (auto lv = firstLevel(e.type()); lv != levels_.end() && lv->first.type == e.type(); ++lv)
+void EventDispatcher::invoke(Event& e, bool capturePhase, EventDispatcher* const& self) {
+    if (!listeners_) return;
+    Listeners& ls = *listeners_;
+    SmallVector<Listeners::Ref, 8> snapshot;
+    for (auto lv = ls.firstLevel(e.type()); lv != ls.levels.end() && lv->first.type == e.type(); ++lv)
         for (auto& entry : lv->second.slots)
             if (entry && entry->useCapture == capturePhase) snapshot.push_back(entry);
-    if (snapshot.empty()) return;
-    auto alive = alive_;
     for (auto& entry : snapshot) {
         if (e.stoppedImmediate_) return;
         // Removed before its turn: still called, but only while its owner lives.
@@ -133,21 +223,21 @@ void EventDispatcher::invoke(Event& e, bool capturePhase) {
         e.currentTarget_ = this;
         e.beforeListener();
         entry->fn(e);
-        if (!*alive) return;
+        if (!self) return;
     }
 }
 
-void EventDispatcher::propagationPath(std::vector<EventDispatcher*>&) {}
+void EventDispatcher::propagationPath(Path&) {}
 
 bool EventDispatcher::dispatchEvent(Event& e) {
     e.target_ = this;
     e.stopped_ = e.stoppedImmediate_ = false;
-    std::vector<EventDispatcher*> path;
+    // The ancestors, root first, then this dispatcher; watched while the dispatch runs.
+    Path path;
     propagationPath(path);
-    std::vector<std::shared_ptr<bool>> pathAlive;
-    pathAlive.reserve(path.size());
-    for (auto* p : path) pathAlive.push_back(p->alive_);
-    auto selfAlive = alive_;
+    path.push_back(this);
+    Watch watch(path);
+    const std::size_t self = path.size() - 1;
 
     auto finish = [&] {
         e.phase_ = EventPhase::None;
@@ -156,25 +246,25 @@ bool EventDispatcher::dispatchEvent(Event& e) {
     };
 
     // Capture: ancestors, root first.
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (!*pathAlive[i]) continue;
+    for (std::size_t i = 0; i < self; ++i) {
+        if (!path[i]) continue;
         e.phase_ = EventPhase::Capturing;
         e.currentTarget_ = path[i];
-        path[i]->invoke(e, true);
+        path[i]->invoke(e, true, path[i]);
         if (e.stopped_) return finish();
     }
-    if (!*selfAlive) return finish();
+    if (!path[self]) return finish();
     // At target: non-capture listeners only.
     e.phase_ = EventPhase::AtTarget;
     e.currentTarget_ = this;
-    invoke(e, false);
-    if (!*selfAlive || e.stopped_ || !e.bubbles()) return finish();
+    invoke(e, false, path[self]);
+    if (!path[self] || e.stopped_ || !e.bubbles()) return finish();
     // Bubble: ancestors, parent first.
-    for (std::size_t i = path.size(); i-- > 0;) {
-        if (!*pathAlive[i]) continue;
+    for (std::size_t i = self; i-- > 0;) {
+        if (!path[i]) continue;
         e.phase_ = EventPhase::Bubbling;
         e.currentTarget_ = path[i];
-        path[i]->invoke(e, false);
+        path[i]->invoke(e, false, path[i]);
         if (e.stopped_) break;
     }
     return finish();

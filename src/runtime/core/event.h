@@ -10,13 +10,11 @@
 // - Events are passed by reference and never copied; handlers may write results into them.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "runtime/core/small_vector.h"
 #include "runtime/core/subscription.h"
 
 namespace rt {
@@ -103,7 +101,10 @@ struct ListenerOptions {
 
 class EventDispatcher : public Tracked {
   public:
-    EventDispatcher() = default;
+    // The dispatchers a dispatch passes through; a short one stays inline.
+    using Path = SmallVector<EventDispatcher*, 16>;
+
+    EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
     ~EventDispatcher() override;
@@ -123,45 +124,19 @@ class EventDispatcher : public Tracked {
 
   protected:
     // Ancestors from the root down to the direct parent; empty for plain dispatchers.
-    virtual void propagationPath(std::vector<EventDispatcher*>& out);
+    virtual void propagationPath(Path& out);
     // Called after a listener of a new type was added / the last of a type removed.
     virtual void onListenerTypeAdded(const std::string&) {}
     virtual void onListenerTypeRemoved(const std::string&) {}
 
   private:
     struct Entry;
-    // The listeners of one type and priority, in registration order; removal leaves a hole.
-    struct Level {
-        std::vector<std::shared_ptr<Entry>> slots;  // an entry's slot number less `base` is its index
-        std::size_t base = 0;
-        std::size_t live = 0;
-        void closeHoles();
-    };
-    struct LevelKey {
-        std::string type;
-        int priority;
-    };
-    struct LevelProbe {
-        std::string_view type;
-        int priority;
-    };
-    // By type, then higher priority first.
-    struct LevelOrder {
-        using is_transparent = void;
-        template <class A, class B>
-        bool operator()(const A& a, const B& b) const {
-            int c = std::string_view(a.type).compare(std::string_view(b.type));
-            return c != 0 ? c < 0 : a.priority > b.priority;
-        }
-    };
-    using Levels = std::map<LevelKey, Level, LevelOrder>;
-    std::shared_ptr<Entry> addEntry(const std::string& type, Listener fn, ListenerOptions opts);
-    void invoke(Event& e, bool capturePhase);
-    void removeEntry(const Entry& entry);
-    Levels::const_iterator firstLevel(std::string_view type) const;  // end() when none
-    Levels levels_;                                                  // no empty ones
-    std::unordered_map<ListenerId, const Entry*> byId_;              // those of addEventListener
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    struct Listeners;
+    Entry* addEntry(const std::string& type, Listener fn, ListenerOptions opts);
+    // `self` is this dispatcher's place in the dispatch's path, cleared if it is destroyed.
+    void invoke(Event& e, bool capturePhase, EventDispatcher* const& self);
+    void removeEntry(Entry& entry);
+    std::unique_ptr<Listeners> listeners_;  // made with the first listener
 };
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "runtime/core/display.h"
 
@@ -21,7 +22,7 @@ bool finite(std::initializer_list<double> vs) {
 }
 
 // Even-odd crossing test of one polygon (half-open edges).
-bool crosses(const std::vector<Point>& poly, Point p) {
+bool crosses(const Graphics::Path& poly, Point p) {
     bool in = false;
     std::size_t n = poly.size();
     if (n < 3) return false;
@@ -117,19 +118,21 @@ Graphics::Fill& Graphics::current() {
     return fills_.back();
 }
 
-void Graphics::drawPolygon(const std::vector<Point>& pts) {
+void Graphics::drawPolygon(const std::vector<Point>& pts) { addPolygon(pts); }
+
+void Graphics::addPolygon(std::span<const Point> pts) {
     for (auto& p : pts)
         if (!finite({p.x, p.y})) return;
     Fill& f = current();
-    f.paths.push_back(pts);
+    f.paths.emplace_back(pts.begin(), pts.end());
     // A closed shape in an open stroke: back to its start, so its outline has no gap.
     if (!f.closed && !pts.empty() && !(pts.front() == pts.back())) f.paths.back().push_back(pts.front());
-    f.curves.emplace_back();
     pathOpen_ = false;
 }
 
 void Graphics::drawRect(double x, double y, double w, double h) {
-    drawPolygon({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+    const Point corners[] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    addPolygon(corners);
 }
 
 void Graphics::drawEllipse(double x, double y, double w, double h) {
@@ -193,17 +196,17 @@ void Graphics::cubicCurveTo(double c1x, double c1y, double c2x, double c2y, doub
 void Graphics::addSegment(const PathSegment& seg) {
     Fill& f = current();
     if (!pathOpen_) {
-        f.paths.push_back({pen_});
-        f.curves.emplace_back();
+        f.paths.emplace_back().push_back(pen_);
         pathOpen_ = true;
     }
     auto& poly = f.paths.back();
-    auto& segs = f.curves.back();
     const Point from = pen_;
     if (seg.kind == PathSegment::Kind::Line) {
         poly.push_back(seg.to);
-        if (!segs.empty()) segs.push_back(seg);
+        if (f.curves.size() == f.paths.size() && !f.curves.back().empty()) f.curves.back().push_back(seg);
     } else {
+        f.curves.resize(f.paths.size());  // the paths before it have none
+        auto& segs = f.curves.back();
         if (segs.empty())  // the lines so far, so the segments start at the path's first point
             for (std::size_t i = 1; i < poly.size(); ++i)
                 segs.push_back({PathSegment::Kind::Line, {}, {}, poly[i]});

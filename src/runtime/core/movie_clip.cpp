@@ -107,15 +107,33 @@ void MovieClip::prevFrame() {
         stop();
 }
 
+namespace {
+template <class Scripts>
+auto firstScriptFrom(Scripts& scripts, int frame) {
+    return std::lower_bound(scripts.begin(), scripts.end(), frame,
+                            [](const auto& s, int f) { return s.frame < f; });
+}
+}  // namespace
+
 void MovieClip::addFrameScript(int frame, std::function<void()> script) {
     if (frame < 1) return;
-    if (script)
-        scripts_[frame] = std::move(script);
-    else
-        scripts_.erase(frame);
+    auto it = firstScriptFrom(scripts_, frame);
+    const bool there = it != scripts_.end() && it->frame == frame;
+    if (!script) {
+        if (there) scripts_.erase(it);
+    } else if (there) {
+        it->fn = std::move(script);
+    } else {
+        scripts_.insert(it, Script{frame, std::move(script)});
+    }
 }
 
-bool MovieClip::hasFrameScript(int frame) const { return scripts_.count(frame) > 0; }
+const MovieClip::Script* MovieClip::scriptAt(int frame) const {
+    auto it = firstScriptFrom(scripts_, frame);
+    return it != scripts_.end() && it->frame == frame ? it : nullptr;
+}
+
+bool MovieClip::hasFrameScript(int frame) const { return scriptAt(frame) != nullptr; }
 
 void MovieClip::runBirthScript() {
     // The children built with it go first, each after its own.
@@ -157,9 +175,9 @@ void MovieClip::runEnteredFrame() {
     applyFrameActions(*this, *timeline_, frame, [&] { return enterCount_ == entry; });
     if (enterCount_ != entry) return;  // an action went elsewhere
     if (frame > lastFrame()) return;
-    auto it = scripts_.find(frame);
-    if (it == scripts_.end()) return;
-    auto script = it->second;  // the script may replace itself
+    const Script* found = scriptAt(frame);
+    if (!found) return;
+    auto script = found->fn;  // the script may replace itself
     script();
 }
 

@@ -23,7 +23,6 @@
 // 5. Every live playing clip advances once per frame, on the display or not (runtime.h).
 // 6. A playing clip with a single frame does not re-enter it.
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,13 +99,18 @@ class MovieClip : public Sprite {
     bool constructing_ = false;  // in the constructor's build of frame 1
     std::vector<std::weak_ptr<MovieClip>> pendingBirths_;
     std::uint64_t enterCount_ = 0;  // bumped on every frame entry (stale phase-3 work is skipped)
-    std::map<int, std::function<void()>> scripts_;
+    struct Script {
+        int frame;
+        std::function<void()> fn;
+    };
+    SmallVector<Script, 1> scripts_;  // by frame
+    const Script* scriptAt(int frame) const;
     struct Placed {
         std::weak_ptr<DisplayObject> child;
         bool made = false;       // made during the current stay in its span
         bool abandoned = false;  // removed by code while in span
     };
-    std::vector<Placed> placed_;  // per placement
+    SmallVector<Placed, 1> placed_;  // per placement
     // The child order version at which the timeline children were last seen in depth order.
     std::uint64_t depthOrderAt_ = ~std::uint64_t(0);
     std::uint64_t registryIndex_ = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -535,7 +536,7 @@ void Renderer::Impl::maskPath(const MaskPart& p, int dx, int dy) {
     cairo_new_path(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     const Matrix m = p.m.then(Matrix::translation(-dx, -dy));
-    auto polygon = [&](const std::vector<Point>& pts) {
+    auto polygon = [&](std::span<const Point> pts) {
         if (pts.empty()) return;
         for (std::size_t i = 0; i < pts.size(); ++i) {
             const Point q = m.apply(pts[i]);
@@ -549,10 +550,11 @@ void Renderer::Impl::maskPath(const MaskPart& p, int dx, int dy) {
     if (p.fill) {
         for (const auto& path : p.fill->paths) polygon(path);
     } else {
-        polygon({{p.box.x, p.box.y},
-                 {p.box.right(), p.box.y},
-                 {p.box.right(), p.box.bottom()},
-                 {p.box.x, p.box.bottom()}});
+        const Point box[] = {{p.box.x, p.box.y},
+                             {p.box.right(), p.box.y},
+                             {p.box.right(), p.box.bottom()},
+                             {p.box.x, p.box.bottom()}};
+        polygon(box);
     }
 }
 

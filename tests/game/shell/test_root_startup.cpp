@@ -274,7 +274,7 @@ TEST_P(ConfigSize, ShowAllAndTheBlackFrame) {
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].color, 0x000000u);
     ASSERT_EQ(fills[0].paths.size(), 2u);
-    auto box = [](const std::vector<rt::Point>& pts) {
+    auto box = [](const rt::Graphics::Path& pts) {
         double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
         for (auto& p : pts)
             x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);

@@ -39,6 +39,32 @@ TEST(EventDispatch, DispatcherDestroyedMidDispatchStops) {
     EXPECT_EQ(after, 0);
 }
 
+// A listener of an inner dispatch destroys the outer dispatch's target (and maybe its own): each
+// dispatch stops at the dispatcher that is gone, the one still there goes on.
+TEST(EventDispatch, DispatcherDestroyedInANestedDispatch) {
+    for (bool innerToo : {false, true}) {
+        SCOPED_TRACE(innerToo);
+        auto outer = std::make_unique<EventDispatcher>();
+        auto inner = std::make_unique<EventDispatcher>();
+        std::string log;
+        outer->addEventListener("x", [&](Event&) {
+            Event y("y");
+            inner->dispatchEvent(y);
+            log += "x1 ";
+        });
+        outer->addEventListener("x", [&](Event&) { log += "x2 "; });
+        inner->addEventListener("y", [&](Event&) {
+            outer.reset();
+            if (innerToo) inner.reset();
+            log += "y1 ";
+        });
+        inner->addEventListener("y", [&](Event&) { log += "y2 "; });
+        Event x("x");
+        outer->dispatchEvent(x);
+        EXPECT_EQ(log, innerToo ? "y1 x1 " : "y1 y2 x1 ");
+    }
+}
+
 TEST(EventDispatch, RemoveByIdAndPriorityOrder) {
     EventDispatcher d;
     std::string order;
