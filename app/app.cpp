@@ -98,6 +98,7 @@ bool App::setUp(std::string& error) {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     // The whole script is read and checked before anything runs.
+    Script script;
     if (!opt_.script.empty()) {
         std::string text, why;
         if (!rt::readWholeFile(opt_.script, kMaxScriptBytes, text, &why)) {
@@ -105,7 +106,7 @@ bool App::setUp(std::string& error) {
             return false;
         }
         try {
-            script_ = parseScript(std::move(text), opt_.script);
+            script = parseScript(std::move(text), opt_.script);
         } catch (const ScriptError& e) {
             error = e.what();
             return false;
@@ -166,8 +167,8 @@ bool App::setUp(std::string& error) {
         runtime_->setRenderHook([this] { renderFrame(); });
     }
 
-    if (!script_.commands.empty())
-        runner_ = std::make_unique<ScriptRunner>(std::move(script_), opt_.script, *this);
+    if (!script.commands.empty())
+        runner_ = std::make_unique<ScriptRunner>(std::move(script), opt_.script, *this);
 
     ctx_ = std::make_unique<AppContext>(AppContext{*runtime_, platform_, opt_, random_});
     scene_ = makeScene();

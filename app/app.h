@@ -69,7 +69,6 @@ class App : public ScriptHost {
     void handleEvent(const SDL_Event& e);
 
     Options opt_;
-    Script script_;
     TraceWriter trace_;
     std::unique_ptr<rt::Runtime> runtime_;
     rt::Platform platform_;

@@ -24,7 +24,9 @@ void installStopSignals() {
     sa.sa_flags = SA_RESETHAND;  // no SA_RESTART: a blocking call returns and the loop looks
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    // A SIGHUP ignored on the way in (nohup) stays ignored.
+    struct sigaction hup {};
+    if (sigaction(SIGHUP, nullptr, &hup) != 0 || hup.sa_handler != SIG_IGN) sigaction(SIGHUP, &sa, nullptr);
     struct sigaction pipe {};
     pipe.sa_handler = onBrokenPipe;
     sigemptyset(&pipe.sa_mask);

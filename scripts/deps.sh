@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
       libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core libasound2-dev
       libcairo2-dev zlib1g-dev libxml2-dev libmp3lame-dev nlohmann-json3-dev libcli11-dev
-      xvfb xdotool x11-apps
+      xvfb xdotool x11-apps git
       googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format "$@")
 missing=()
 for p in "${pkgs[@]}"; do

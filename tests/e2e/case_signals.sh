@@ -43,6 +43,27 @@ stop int SIGINT 130 --headless
 stop hup SIGHUP 129 --headless
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy stop window SIGTERM 143
 
+# Started as nohup starts it, a run outlives SIGHUP and still ends on SIGTERM.
+(
+    trap '' HUP
+    exec "$app" --headless --script "$work/long.txt" --trace "$work/nohup.jsonl" --data-dir "$work/data"
+) >"$work/nohup.out" 2>"$work/nohup.err" &
+pid=$!
+for _ in $(seq 200); do
+    [ -s "$work/nohup.jsonl" ] && break
+    sleep 0.05
+done
+sleep 0.2
+kill -s HUP "$pid"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "nohup: ended by SIGHUP: $(cat "$work/nohup.err")"
+kill -s TERM "$pid"
+set +e
+wait "$pid"
+rc=$?
+set -e
+expect_rc 143 nohup
+
 # pipe NAME CODES READER...: the trace goes to standard output into READER, which stops reading
 # early; the run must end with one of CODES and one line on stderr.
 pipe() {

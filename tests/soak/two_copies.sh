@@ -68,6 +68,7 @@ for r in $(seq "$rounds"); do
     read=$(counts "$work/check.jsonl" | tail -n 1)
     last_a=$(counts "$work/a.jsonl" | tail -n 1)
     last_b=$(counts "$work/b.jsonl" | tail -n 1)
+    [ -n "$read" ] && [ -n "$last_a" ] && [ -n "$last_b" ] || fail "round $r: no counts in the traces"
     [ "$read" = "$last_a" ] || [ "$read" = "$last_b" ] ||
         fail "round $r: read $read, but the copies last saved $last_a and $last_b"
 done

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -343,6 +344,12 @@ TEST_F(StorageTest, StartUpRemovesOnlyTemporariesNoLiveSaveHolds) {
     const std::string live = file + ".777.0.tmp", dead = file + ".777.1.tmp", old = file + ".tmp";
     for (const auto& tmp : {live, dead, old}) writeBytes(tmp, "{\"half");
     fs::create_directories(file + ".7.7.tmp");
+    // A FIFO and a link under a temporary's name go without being opened or followed.
+    const std::string fifo = file + ".9.0.tmp", link = file + ".9.1.tmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto outside = dir.path() / "outside.json";
+    writeBytes(outside, "keep");
+    fs::create_symlink(outside, link);
     int fd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
@@ -352,7 +359,10 @@ TEST_F(StorageTest, StartUpRemovesOnlyTemporariesNoLiveSaveHolds) {
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_FALSE(fs::exists(old));
     EXPECT_TRUE(fs::is_directory(file + ".7.7.tmp"));
-    EXPECT_EQ(log.of("trace").size(), 2u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fifo)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_EQ(log.of("trace").size(), 4u);
     ::close(fd);  // the save died
     rt::makeFileStorage(dir.str());
     EXPECT_FALSE(fs::exists(live));
