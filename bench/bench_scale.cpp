@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/movie_clip.h"
@@ -53,10 +54,8 @@ std::shared_ptr<rt::MovieClip> makeClip(const std::shared_ptr<const rt::Timeline
     rt::ConstructionContext cc;
     cc.timeline = tl;
     cc.factory = &f;
-    rt::setPendingConstruction(cc);
-    auto clip = std::make_shared<rt::MovieClip>();
-    rt::finishConstruction(clip);
-    return clip;
+    rt::setPendingConstruction(std::move(cc));
+    return rt::make<rt::MovieClip>();
 }
 
 void BM_Scale_TimelinePlace(benchmark::State& state) {

@@ -351,7 +351,8 @@ void DisplayObjectContainer::detach(std::size_t index, bool notify) {
         child->detaching_ = false;
         if (child->parent_ != this) return;  // a listener moved it already
     }
-    int at = getChildIndex(child.get());
+    // Still at `index` unless the notices moved the children about.
+    int at = index < children_.size() && children_[index] == child ? int(index) : getChildIndex(child.get());
     if (at >= 0) children_.erase(std::size_t(at));
     child->parent_ = nullptr;
     // Only when the notices were skipped (a nested removal from a removal listener).

@@ -85,7 +85,7 @@ void applyFrameAction(DisplayObject& o, FrameAction a) {
 void buildStillFrame(DisplayObject& o, const Timeline& t, SymbolFactory& factory) {
     if (auto* owner = dynamic_cast<DisplayObjectContainer*>(&o)) {
         for (const Placement& p : t.placements) {
-            if (p.firstFrame != 1 || p.keys.empty()) continue;
+            if (p.firstFrame != 1) continue;
             auto child = factory.instantiate(p.symbol, p.name);
             if (!child) continue;
             applyPlacement(*child, p, 1);

@@ -32,7 +32,6 @@ struct SafeList {
     int walking = 0;
     std::size_t dead = 0;
 
-    bool has(const T* p) const { return slots.count(p) > 0; }
     void add(T* p) {
         if (!p || !slots.emplace(p, items.size()).second) return;
         items.push_back(p);

@@ -218,6 +218,10 @@ void Tweens::step(Tween& t, double nowMs) {
     apply(t, ease(t.ease, p), end);
     if (t.onUpdate && !t.dead) t.onUpdate();
     if (!end || t.dead) return;
+    if (!alive(t)) {  // onUpdate let go of its owner's set or of its target: no completion
+        killTween(t);
+        return;
+    }
     // Natural end. Entries are not erased while updating, so `t` stays valid.
     t.dead = true;
     auto done = std::move(t.onComplete);

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "runtime/core/clip_fixture.h"
+#include "runtime/core/frame_builder.h"
 
 namespace rt_test {
 namespace {
@@ -560,6 +561,79 @@ TEST_F(ChildrenTest, ReturningChildAfterCodeReorderedTheTimelineChildren) {
         EXPECT_EQ(names(*parent), c.before);
         runtime.stepFrame();
         EXPECT_EQ(names(*parent), c.after);
+    }
+}
+
+// A child that code put among the timeline children is passed over: a later arrival still goes
+// below the first timeline child of a greater depth (z comes first, so b's slot is sought while
+// the timeline children stand in depth order).
+TEST_F(ChildrenTest, ArrivalsPassOverACodeAddedChildAmongTheTimelineChildren) {
+    struct Case {
+        int at;  // where code adds X on frame 1
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {{0, "X,a,c,d", "X,a,b,c,d,z"},
+                          {1, "a,X,c,d", "a,X,b,c,d,z"},
+                          {2, "a,c,X,d", "a,b,c,X,d,z"},
+                          {3, "a,c,d,X", "a,b,c,d,z,X"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        auto tl = timeline(3);
+        tl->placements = {placement("Shape", "a", 1, 3, 1), placement("Shape", "c", 1, 3, 3),
+                          placement("Shape", "d", 1, 3, 5), placement("Shape", "z", 2, 3, 9),
+                          placement("Shape", "b", 2, 3, 2)};
+        auto parent = makeClip(tl, &factory, "parent");
+        parent->addChildAt(rt::makeNamed<rt::Shape>("X"), c.at);
+        EXPECT_EQ(names(*parent), c.before);
+        runtime.stepFrame();
+        EXPECT_EQ(names(*parent), c.after);
+    }
+}
+
+// Code swaps c and d, before the frame or from the notice of the first arrival: b's slot is found
+// out of depth order, and x, arriving after b, still goes below d as they stand.
+TEST_F(ChildrenTest, ArrivalsAfterCodeSwappedTimelineChildrenGoBelowTheirGreaterDepth) {
+    for (bool fromNotice : {false, true}) {
+        SCOPED_TRACE(fromNotice ? "from b's added notice" : "before the frame");
+        auto tl = timeline(3);
+        tl->placements = {placement("Shape", "a", 1, 3, 1), placement("Shape", "b", 2, 3, 2),
+                          placement("Shape", "c", 1, 3, 4), placement("Shape", "x", 2, 3, 5),
+                          placement("Shape", "d", 1, 3, 6)};
+        auto parent = makeClip(tl, &factory, "parent");
+        rt::MovieClip* m = parent.get();
+        auto swap = [m] { m->swapChildren(m->getChildByName("c"), m->getChildByName("d")); };
+        if (fromNotice) {
+            parent->addEventListener(rt::Event::ADDED, [swap](rt::Event& e) {
+                if (static_cast<rt::DisplayObject*>(e.target())->name() == "b") swap();
+            });
+            EXPECT_EQ(names(*parent), "a,c,d");
+        } else {
+            swap();
+            EXPECT_EQ(names(*parent), "a,d,c");
+        }
+        runtime.stepFrame();
+        EXPECT_EQ(names(*parent), "a,b,x,d,c");
+    }
+}
+
+// A placement without keys leaves the child as made; a sprite's frame and a clip's first frame
+// both place it.
+TEST_F(ChildrenTest, PlacementWithoutKeysIsBuiltBySpritesAndClipsAlike) {
+    auto tl = timeline(1);
+    tl->placements = {placement("Shape", "keyed", 1, 1), placement("Shape", "bare", 1, 1)};
+    tl->placements[0].keys[0].x = 5;
+    tl->placements[1].keys.clear();
+    auto clip = makeClip(tl, &factory, "clip");
+    auto sprite = rt::makeNamed<rt::Sprite>("sprite");
+    rt::buildStillFrame(*sprite, *tl, factory);
+    for (const rt::DisplayObjectContainer* box : {static_cast<rt::DisplayObjectContainer*>(clip.get()),
+                                                  static_cast<rt::DisplayObjectContainer*>(sprite.get())}) {
+        SCOPED_TRACE(box->name());
+        EXPECT_EQ(names(*box), "keyed,bare");
+        ASSERT_EQ(box->numChildren(), 2);
+        EXPECT_EQ(box->getChildAt(0)->x(), 5);
+        EXPECT_EQ(box->getChildAt(1)->x(), 0);
     }
 }
 

@@ -326,41 +326,66 @@ TEST_F(TweensTest, TweensStartedForAnOwnerEndWithItsSet) {
     struct Case {
         const char* name;
         End end;
+        bool inLastUpdate;  // a's own update at its end value ends the set, else the test at 40
     };
-    const Case cases[] = {
-        {"clear", End::Clear}, {"cancel calls", End::CancelCalls}, {"destroy", End::Destroy}};
+    const Case cases[] = {{"clear", End::Clear, false},
+                          {"cancel calls", End::CancelCalls, false},
+                          {"destroy", End::Destroy, false},
+                          {"clear in a's last update", End::Clear, true},
+                          {"cancel calls in a's last update", End::CancelCalls, true},
+                          {"destroy in a's last update", End::Destroy, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto owner = std::make_unique<rt::Subscriptions>();
         auto a = shape(), b = shape(), free = shape();
         std::vector<std::string> log;
-        auto ta = tw().to(*owner, a, 0.5, {{Prop::X, 100}},
-                          {.ease = Ease::Linear, .onComplete = [&] { log.push_back("a"); }});
+        auto endSet = [&] {
+            switch (c.end) {
+                case End::Clear:
+                    owner->clear();
+                    break;
+                case End::CancelCalls:
+                    owner->cancelCalls();
+                    break;
+                case End::Destroy:
+                    owner.reset();
+                    break;
+            }
+        };
         // Not started for the owner, but a running member of the owner's group: it goes with it.
+        // Made first, it is updated before a in each frame.
         auto tb = tw().to(b, 0.5, {{Prop::X, 100}},
                           {.ease = Ease::Linear, .onComplete = [&] { log.push_back("b"); }});
+        auto ta = tw().to(*owner, a, 0.5, {{Prop::X, 100}},
+                          {.ease = Ease::Linear,
+                           .onComplete = [&] { log.push_back("a"); },
+                           .onUpdate =
+                               [&] {
+                                   if (c.inLastUpdate && a->x() == 100) endSet();
+                               }});
         auto g = tw().group(*owner, {ta, tb}, [&] { log.push_back("group"); });
         tw().to(free, 0.5, {{Prop::X, 100}}, {.onComplete = [&] { log.push_back("free"); }});
         frames(2);
         EXPECT_NEAR(a->x(), 40, 1e-9);
-        switch (c.end) {
-            case End::Clear:
-                owner->clear();
-                break;
-            case End::CancelCalls:
-                owner->cancelCalls();
-                break;
-            case End::Destroy:
-                owner.reset();
-                break;
+        if (c.inLastUpdate) {
+            frames(3);  // b ends, then a reaches 100 and its update ends the set
+            EXPECT_EQ(a->x(), 100);
+            EXPECT_EQ(b->x(), 100);
+            EXPECT_EQ(log, (std::vector<std::string>{"b", "free"})) << "a's completion never comes";
+        } else {
+            endSet();
         }
         EXPECT_FALSE(tw().isActive(ta)) << "killed at once, not only at the next update";
         EXPECT_FALSE(tw().isActive(g));
         EXPECT_FALSE(tw().hasTweensOf(a.get()));
         frames(10);
-        EXPECT_NEAR(a->x(), 40, 1e-9) << "not updated again";
-        EXPECT_NEAR(b->x(), 40, 1e-9);
-        EXPECT_EQ(log, std::vector<std::string>{"free"});
+        if (c.inLastUpdate) {
+            EXPECT_EQ(log, (std::vector<std::string>{"b", "free"}));
+        } else {
+            EXPECT_NEAR(a->x(), 40, 1e-9) << "not updated again";
+            EXPECT_NEAR(b->x(), 40, 1e-9);
+            EXPECT_EQ(log, std::vector<std::string>{"free"});
+        }
 
         // The set goes on: what it starts afterwards runs.
         if (!owner) continue;
