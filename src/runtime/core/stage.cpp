@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/core/mask.h"
 #include "runtime/core/trace.h"
 
 namespace rt {
@@ -24,30 +25,16 @@ Point toLocal(const Matrix& toGlobal, Point g) { return toGlobal.inverted().appl
 
 bool invertible(const Matrix& m) { return m.a * m.d - m.b * m.c != 0; }
 
-// Whether the point falls on a filled shape of the mask `o` (its own whatever its visibility, those
-// of its visible descendants): fills by the even-odd rule, pictures and text by their boxes, as the
-// renderer clips to them.
-bool maskCovers(const DisplayObject& o, const Matrix& toGlobal, Point g, bool isMask) {
-    if (!isMask && !o.visible()) return false;
-    if (invertible(toGlobal)) {
-        const Point local = toLocal(toGlobal, g);
-        if (o.kind() == DisplayKind::Shape) {
-            if (static_cast<const Shape&>(o).graphics().hitTest(local)) return true;
-        } else if (const auto* sp = o.isContainer() ? dynamic_cast<const Sprite*>(&o) : nullptr) {
-            if (sp->graphics().hitTest(local)) return true;
-        } else if (o.kind() == DisplayKind::Bitmap || o.kind() == DisplayKind::Text) {
-            if (o.contentBounds().contains(local.x, local.y)) return true;
-        }
-    }
-    if (!o.isContainer()) return false;
-    for (auto& c : static_cast<const DisplayObjectContainer&>(o).children())
-        if (c && maskCovers(*c, c->matrix().then(toGlobal), g, false)) return true;
-    return false;
-}
-
-// An object with a mask is hit only where the mask's filled shape lets it be seen.
+// An object with a mask is hit only where the mask's filled shape lets it be seen (fills by the
+// even-odd rule, pictures and text by their boxes, as the renderer clips to them).
 bool maskAllows(const DisplayObject& o, Point g) {
-    return !o.mask() || maskCovers(*o.mask(), o.mask()->concatenatedMatrix(), g, true);
+    if (!o.mask()) return true;
+    return forEachMaskPart(*o.mask(), o.mask()->concatenatedMatrix(),
+                           [&](const Graphics* graphics, const Rect* box, const Matrix& toGlobal) {
+                               if (!invertible(toGlobal)) return false;
+                               const Point local = toLocal(toGlobal, g);
+                               return graphics ? graphics->hitTest(local) : box->contains(local.x, local.y);
+                           });
 }
 
 // Children that serve as the mask of their parent or of a sibling: not painted, never hit.

@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "runtime/core/mask.h"
+
 namespace rt {
 
 namespace {
@@ -152,15 +154,40 @@ struct DrawItem {
     Rect box;
 };
 
+// The matrix from a mask's space to the target, for the object `o` it masks drawn through `m`: the
+// mask's place relative to the object, as its bounds are taken.
+Matrix maskToTarget(const DisplayObject& o, const Matrix& m) {
+    return o.mask()->concatenatedMatrix().then(o.concatenatedMatrix().inverted()).then(m);
+}
+
+// `clipKey` stands for the clip: a digest of the filled shapes of the masks above (0 for none).
 void collectItems(const DisplayObject& o, const Matrix& parent, double alpha, bool isRoot, const Rect* clip,
-                  const std::unordered_set<const DisplayObject*>& masks, std::vector<DrawItem>& out) {
+                  std::uint64_t clipKey, const std::unordered_set<const DisplayObject*>& masks,
+                  std::vector<DrawItem>& out) {
     Matrix m = parent;
     if (!asDrawn(o, isRoot, masks, m, alpha)) return;
     Rect clipBox;
     if (clip) clipBox = *clip;
     if (o.mask()) {
-        const Rect mb = m.mapRect(o.mask()->getBounds(&o));
-        clipBox = clip ? clipBox.intersected(mb) : mb;
+        // The parts draw() clips to: their places and shapes, and their bounds (outlines included,
+        // a little more than draw() clips to).
+        Digest k;
+        k.add(clipKey);
+        Rect bounds;
+        forEachMaskPart(*o.mask(), maskToTarget(o, m),
+                        [&](const Graphics* g, const Rect* box, const Matrix& pm) {
+                            if (!finiteMatrix(pm)) return false;
+                            k.add(pm);
+                            if (g) {
+                                k.add(g->version());
+                            } else {
+                                for (double v : {box->x, box->y, box->width, box->height}) k.add(v);
+                            }
+                            bounds = bounds.united(pm.mapRect(g ? g->bounds() : *box));
+                            return false;
+                        });
+        clipKey = k.h;
+        clipBox = clip ? clipBox.intersected(bounds) : bounds;
         clip = &clipBox;
     }
     Digest d;
@@ -168,7 +195,7 @@ void collectItems(const DisplayObject& o, const Matrix& parent, double alpha, bo
     d.add(std::uint64_t(o.kind()));
     d.add(m);
     d.add(alpha);
-    if (clip) d.add(clip->x), d.add(clip->y), d.add(clip->width), d.add(clip->height);
+    d.add(clipKey);
     bool draws = true;
     double pad = 2;  // anti-aliased edges, rounding
     switch (o.kind()) {
@@ -223,20 +250,20 @@ void collectItems(const DisplayObject& o, const Matrix& parent, double alpha, bo
     if (!o.isContainer()) return;
     const auto& kids = static_cast<const DisplayObjectContainer&>(o).children();
     for (const auto& c : kids)
-        if (c) collectItems(*c, m, alpha, false, clip, masks, out);
+        if (c) collectItems(*c, m, alpha, false, clip, clipKey, masks, out);
 }
 
 void collectFrame(const Stage& stage, const DisplayObject* overlay, std::vector<DrawItem>& out) {
     out.clear();
     std::unordered_set<const DisplayObject*> masks;
     collectMasks(stage, masks);
-    collectItems(stage, stage.deviceTransform(), 1, true, nullptr, masks, out);
+    collectItems(stage, stage.deviceTransform(), 1, true, nullptr, 0, masks, out);
     if (overlay) {
         masks.clear();
         collectMasks(*overlay, masks);
         static const char overlayStart = 0;
         out.push_back({&overlayStart, 0x0F0F0F0F, {}});
-        collectItems(*overlay, {}, 1, true, nullptr, masks, out);
+        collectItems(*overlay, {}, 1, true, nullptr, 0, masks, out);
     }
 }
 
@@ -294,8 +321,8 @@ struct Renderer::Impl {
     void evict();
     void draw(const DisplayObject& o, const Matrix& m, double alpha, const PixelBox& clip, bool isRoot);
     void drawGraphics(const Graphics& g, const Matrix& m, double alpha, const PixelBox& clip);
-    // A drawing of many points, not made of upright boxes, is composited from its picture (made as
-    // needed); others are drawn as they are.
+    // A drawing of many points, not made of upright boxes, drawn opaque or of one layer, is composited
+    // from its picture (made as needed); others are drawn as they are.
     void drawShape(const Graphics& g, const Matrix& m, double alpha, const PixelBox& clip);
     ShapePicture* shapePicture(const Graphics& g, const Matrix& m, int qx, int qy, int pad);
     void drawBitmap(const std::shared_ptr<const BitmapData>& data, const Matrix& m, double alpha, bool smooth,
@@ -309,8 +336,8 @@ struct Renderer::Impl {
         Rect bounds;           // target space
         bool upright = false;  // all its edges are horizontal or vertical
     };
-    // The mask's filled shapes (its own whatever its visibility, those of its visible descendants).
-    void collectMaskParts(const DisplayObject& o, const Matrix& m, bool isMask,
+    // The parts of the mask's filled shape (forEachMaskPart) through `toTarget`.
+    void collectMaskParts(const DisplayObject& mask, const Matrix& toTarget,
                           std::vector<MaskPart>& out) const;
     void maskPath(const MaskPart& p, int dx, int dy);
     void fillBox(const PixelBox& box, std::uint32_t rgb);
@@ -420,10 +447,7 @@ void Renderer::Impl::draw(const DisplayObject& o, const Matrix& parent, double a
     std::vector<MaskPart> maskParts;
     bool grouped = false;
     if (o.mask()) {
-        // The mask's place relative to the object, as its bounds are taken.
-        const DisplayObject& mask = *o.mask();
-        const Matrix toTarget = mask.concatenatedMatrix().then(o.concatenatedMatrix().inverted()).then(m);
-        collectMaskParts(mask, toTarget, true, maskParts);
+        collectMaskParts(*o.mask(), maskToTarget(o, m), maskParts);
         Rect bounds;
         for (const MaskPart& p : maskParts) bounds = bounds.united(p.bounds);
         clip = clip.intersected(PixelBox::around(bounds));
@@ -487,26 +511,20 @@ void Renderer::Impl::draw(const DisplayObject& o, const Matrix& parent, double a
     if (!maskParts.empty()) cairo_restore(cr);
 }
 
-void Renderer::Impl::collectMaskParts(const DisplayObject& o, const Matrix& m, bool isMask,
+void Renderer::Impl::collectMaskParts(const DisplayObject& mask, const Matrix& toTarget,
                                       std::vector<MaskPart>& out) const {
-    if (!isMask && !o.visible()) return;
-    if (!finiteMatrix(m)) return;
-    auto upright = [&] { return (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0); };
-    const Graphics* g = nullptr;
-    if (o.kind() == DisplayKind::Shape)
-        g = &static_cast<const Shape&>(o).graphics();
-    else if (const auto* sp = o.isContainer() ? dynamic_cast<const Sprite*>(&o) : nullptr)
-        g = &sp->graphics();
-    if (g) {
+    forEachMaskPart(mask, toTarget, [&](const Graphics* g, const Rect* box, const Matrix& m) {
+        if (!finiteMatrix(m)) return false;
+        const bool upright = (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
+        if (!g) {
+            out.push_back({nullptr, *box, m, m.mapRect(*box), upright});
+            return false;
+        }
         for (std::size_t i = 0; i < g->fills().size(); ++i) {
             const Graphics::Fill& f = g->fills()[i];
             if (!f.filled || f.paths.empty()) continue;
-            MaskPart p;
-            p.fill = &f;
-            p.m = m;
-            p.bounds = m.mapRect(g->fillBounds(i));
+            MaskPart p{&f, {}, m, m.mapRect(g->fillBounds(i)), upright};
             // Curves are followed by their fine polylines, as hit tests do.
-            p.upright = upright();
             for (const auto& path : f.paths)
                 for (std::size_t k = 0; p.upright && k < path.size(); ++k) {
                     const Point &a = path[k], &b = path[(k + 1) % path.size()];
@@ -514,21 +532,8 @@ void Renderer::Impl::collectMaskParts(const DisplayObject& o, const Matrix& m, b
                 }
             out.push_back(p);
         }
-    } else if (o.kind() == DisplayKind::Bitmap || o.kind() == DisplayKind::Text) {
-        // Pictures and text mask by their boxes.
-        const Rect box = o.contentBounds();
-        if (!box.isEmpty()) {
-            MaskPart p;
-            p.box = box;
-            p.m = m;
-            p.bounds = m.mapRect(box);
-            p.upright = upright();
-            out.push_back(p);
-        }
-    }
-    if (!o.isContainer()) return;
-    for (const auto& c : static_cast<const DisplayObjectContainer&>(o).children())
-        if (c) collectMaskParts(*c, c->matrix().then(m), false, out);
+        return false;
+    });
 }
 
 void Renderer::Impl::maskPath(const MaskPart& p, int dx, int dy) {
@@ -558,14 +563,31 @@ void Renderer::Impl::maskPath(const MaskPart& p, int dx, int dy) {
     }
 }
 
+namespace {
+
+// Whether a fill paints its inside and whether it paints an outline.
+bool paintsFill(const Graphics::Fill& f) {
+    return f.filled && f.alpha > 0 && (f.gradient ? !f.gradient->stops.empty() : true);
+}
+bool paintsLine(const Graphics::Fill& f) { return f.lineThickness > 0 && f.lineAlpha > 0; }
+
+// Whether the drawing paints at most one layer: one fill's inside or one outline.
+bool oneLayer(const Graphics& g) {
+    int layers = 0;
+    for (const Graphics::Fill& f : g.fills())
+        if (!f.paths.empty()) layers += int(paintsFill(f)) + int(paintsLine(f));
+    return layers <= 1;
+}
+
+}  // namespace
+
 void Renderer::Impl::drawGraphics(const Graphics& g, const Matrix& m, double alpha, const PixelBox& clip) {
     if (g.empty() || !finiteMatrix(m)) return;
     const double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
     cairo_identity_matrix(cr);
     for (std::size_t i = 0; i < g.fills().size(); ++i) {
         const Graphics::Fill& f = g.fills()[i];
-        const bool fill = f.filled && f.alpha > 0 && (f.gradient ? !f.gradient->stops.empty() : true);
-        const bool line = f.lineThickness > 0 && f.lineAlpha > 0;
+        const bool fill = paintsFill(f), line = paintsLine(f);
         if ((!fill && !line) || f.paths.empty()) continue;
         // Stroke width in target pixels, at least one.
         const double width = std::max(1.0, f.lineThickness * scale);
@@ -660,8 +682,11 @@ void Renderer::Impl::drawGraphics(const Graphics& g, const Matrix& m, double alp
 void Renderer::Impl::drawShape(const Graphics& g, const Matrix& m, double alpha, const PixelBox& clip) {
     if (g.empty() || !finiteMatrix(m)) return;
     // Boxes upright are drawn as boxes, and a few straight edges cost less drawn than composited.
+    // Faded, each layer is faded on its own (one shows through another), which a picture faded as a
+    // whole would not show.
     const bool upright = (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
-    if ((upright && g.rectilinear()) || g.pointCount() < kMinShapePoints || !invertible(m))
+    if ((upright && g.rectilinear()) || g.pointCount() < kMinShapePoints || !invertible(m) ||
+        (alpha < 1 && !oneLayer(g)))
         return drawGraphics(g, m, alpha, clip);
     // Outlines are a pixel wide at least, and mitred corners reach past the bounds.
     const double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));

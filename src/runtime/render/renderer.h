@@ -15,7 +15,9 @@
 //   centres, others are anti-aliased; an object serving as someone's mask is not drawn itself;
 // - a vector drawing of a dozen points or more that is not made of upright boxes is drawn once into
 //   a picture per transform (its translation rounded to a quarter pixel) and composited from it
-//   wherever it moves;
+//   wherever it moves, but only when that draws what drawing it directly draws: at full alpha, or
+//   when it paints one layer (one fill's inside or one outline); faded, a drawing of several layers
+//   is drawn directly, each fill and outline faded on its own so that they show through each other;
 // - vector fills (even-odd over all paths of a fill, anti-aliased, in a colour or a gradient), then
 //   their outlines (closed, mitred) or open strokes (round ends and joins);
 // - bitmaps through their full transform, bilinear when the bitmap or the call asks for smoothing,
@@ -57,7 +59,8 @@ class Renderer {
     void renderStage(const Stage& stage, BitmapData& target, const DisplayObject* overlay = nullptr,
                      const Rect* clip = nullptr);
     // The same frame drawn only inside `parts` (target pixels), over what the target holds: an
-    // opaque target is drawn in place, clipped to the parts, in one pass.
+    // opaque target is drawn in place, the tree drawn once per part (parts near each other merged
+    // first), each time clipped to that part and a small margin whose pixels are put back after.
     void renderStage(const Stage& stage, BitmapData& target, const DisplayObject* overlay,
                      const std::vector<Rect>& parts);
     void renderStage(const Stage& stage, const PixelView& target, const DisplayObject* overlay,
@@ -82,9 +85,10 @@ std::uint64_t frameDigest(const Stage& stage, const DisplayObject* overlay = nul
 
 // Tells, frame by frame, what parts of the target a stage frame changes: rectangles of whole target
 // pixels outside which it equals the frame before (none when it stays the same). A frame drawn only
-// inside them over the previous one is the full frame. Each changed object gives the boxes it covered
-// before and covers now; boxes that overlap are merged, and while there are more than kMaxParts the
-// two whose union adds the least area are.
+// inside them over the previous one is the full frame. Each changed object (one under a mask changes
+// with the mask's filled shape too) gives the boxes it covered before and covers now; boxes that
+// overlap are merged, and while there are more than kMaxParts the two whose union adds the least area
+// are.
 class FrameTracker {
   public:
     static constexpr std::size_t kMaxParts = 12;

@@ -71,10 +71,12 @@ Letterbox WindowPresenter::letterbox(int frameW, int frameH) const {
     return Letterbox::fit(frameW, frameH, w, h);
 }
 
-bool WindowPresenter::sameLayout(int windowW, int windowH, int frameW, int frameH) {
-    const bool same = windowW == shownW_ && windowH == shownH_ && frameW == frameW_ && frameH == frameH_;
+bool WindowPresenter::sameLayout(int windowW, int windowH, int frameW, int frameH) const {
+    return windowW == shownW_ && windowH == shownH_ && frameW == frameW_ && frameH == frameH_;
+}
+
+void WindowPresenter::recordLayout(int windowW, int windowH, int frameW, int frameH) {
     shownW_ = windowW, shownH_ = windowH, frameW_ = frameW, frameH_ = frameH;
-    return same;
 }
 
 namespace {
@@ -95,6 +97,7 @@ void WindowPresenter::present(const BitmapData& frame, const std::vector<Rect>* 
     // Only the changed parts, when the window shows the same layout as before (a pixel of margin for
     // the filter).
     const bool same = sameLayout(ws->w, ws->h, frame.width(), frame.height());
+    recordLayout(ws->w, ws->h, frame.width(), frame.height());
     std::vector<SDL_Rect> parts;
     if (changed && same) {
         for (const Rect& c : *changed) {
@@ -169,7 +172,7 @@ std::vector<Rect> WindowPresenter::drawFrame(Renderer& renderer, const Stage& st
     if (!ws || ws->w <= 0 || ws->h <= 0) return {};
     const int fw = frame.width(), fh = frame.height();
     const Letterbox box = Letterbox::fit(fw, fh, ws->w, ws->h);
-    const bool same = ws->w == shownW_ && ws->h == shownH_ && fw == frameW_ && fh == frameH_;
+    const bool same = sameLayout(ws->w, ws->h, fw, fh);
     if (!same) tracker_.reset();
     std::vector<Rect> parts = tracker_.update(stage, overlay, fw, fh);
     if (parts.empty()) return parts;
@@ -181,7 +184,7 @@ std::vector<Rect> WindowPresenter::drawFrame(Renderer& renderer, const Stage& st
         present(frame, &parts);
         return parts;
     }
-    sameLayout(ws->w, ws->h, fw, fh);
+    recordLayout(ws->w, ws->h, fw, fh);
     if (SDL_MUSTLOCK(ws)) SDL_LockSurface(ws);
     if (!same) SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));  // the bars
     const PixelView view{static_cast<unsigned char*>(ws->pixels) + std::ptrdiff_t(y) * ws->pitch + x * 4, fw,

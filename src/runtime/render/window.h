@@ -62,9 +62,10 @@ class WindowPresenter {
 
   private:
     WindowPresenter() = default;
-    // Whether the window shows the same layout as the last time everything was shown (and records
-    // this one as shown).
-    bool sameLayout(int windowW, int windowH, int frameW, int frameH);
+    // Whether these window and frame sizes are the ones recorded as shown last.
+    bool sameLayout(int windowW, int windowH, int frameW, int frameH) const;
+    // Records them as shown: a frame shown in another layout is shown whole (bars and all).
+    void recordLayout(int windowW, int windowH, int frameW, int frameH);
     SDL_Window* window_ = nullptr;
     int shownW_ = 0, shownH_ = 0, frameW_ = 0, frameH_ = 0;  // what the window showed last
     FrameTracker tracker_;                                   // what drawFrame() draws next

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/stage.h"
@@ -535,8 +537,15 @@ TEST_F(RenderTest, FrameDigestFollowsWhatIsDrawn) {
     auto sq = rectShape(0, 0, 8, 8, 0xFF0000);
     auto hidden = rectShape(0, 0, 8, 8, 0x00FF00);
     hidden->setVisible(false);
+    // sq under a mask of two halves (never drawn itself)
+    auto mask = std::make_shared<Sprite>();
+    auto leftHalf = rectShape(0, 0, 4, 8, 0), rightHalf = rectShape(4, 0, 4, 8, 0);
+    mask->addChild(leftHalf);
+    mask->addChild(rightHalf);
+    sq->setMask(mask);
     stage.addChild(sq);
     stage.addChild(hidden);
+    stage.addChild(mask);
     const std::uint64_t first = frameDigest(stage);
     EXPECT_EQ(frameDigest(stage), first);
     hidden->setX(5);  // not drawn: no change
@@ -547,6 +556,14 @@ TEST_F(RenderTest, FrameDigestFollowsWhatIsDrawn) {
         [&] { sq->graphics().lineStyle(1); },
         [&] { hidden->setVisible(true); },
         [&] { stage.setColor(0x123456); },
+        [&] {  // the mask's shape, not its bounds
+            auto& g = leftHalf->graphics();
+            g.clear();
+            g.beginFill(0);
+            g.drawEllipse(0, 0, 4, 8);
+            g.endFill();
+        },
+        [&] { rightHalf->setVisible(false); },
         [&] { stage.removeChild(sq); },
     };
     std::uint64_t last = first;
@@ -626,12 +643,13 @@ TEST_F(RenderTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
     FrameTracker tracker;
     std::mt19937 random(5);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    bool maskRound = false;
     int partial = 0, skipped = 0, several = 0;
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(step);
         for (int n = pick(4) + 1; n > 0; --n) {
             auto& t = things[std::size_t(pick(int(things.size())))];
-            switch (pick(11)) {
+            switch (pick(13)) {
                 case 0:
                     t->setX(t->x() + pick(7) - 3);
                     break;
@@ -664,6 +682,23 @@ TEST_F(RenderTest, FramesDrawnWhereTheyChangedEqualWholeFrames) {
                 case 9:
                     t->setX(t->x() + 0.3), t->setY(t->y() - 0.45);
                     break;
+                case 10: {  // another shape in the same bounds
+                    auto& g = mask->graphics();
+                    g.clear();
+                    g.beginFill(0);
+                    maskRound = !maskRound;
+                    if (maskRound)
+                        g.drawEllipse(0, 0, 12, 12);
+                    else
+                        g.drawRect(0, 0, 12, 12);
+                    g.endFill();
+                    break;
+                }
+                case 11: {
+                    auto part = turnedMask->getChildAt(pick(2));
+                    part->setVisible(!part->visible());
+                    break;
+                }
                 default:
                     break;  // nothing: the frame stays
             }
@@ -747,6 +782,43 @@ TEST_F(RenderTest, FrameTrackerReportsEachChangedPlace) {
         for (std::size_t j = i + 1; j < parts.size(); ++j)
             EXPECT_TRUE(parts[i].intersected(parts[j]).isEmpty());
 
+    // A mask whose shape changes within the same bounds: a part over the mask.
+    auto masked = std::make_shared<Sprite>();
+    masked->addChild(rectShape(0, 0, 30, 30, 0x00FF00));
+    auto maskSprite = std::make_shared<Sprite>();
+    maskSprite->addChild(rectShape(0, 0, 10, 20, 0));
+    maskSprite->addChild(rectShape(10, 0, 10, 20, 0));
+    auto maskShape = rectShape(0, 0, 20, 20, 0);
+    masked->addChild(maskSprite);
+    masked->addChild(maskShape);
+    masked->setX(150), masked->setY(40);
+    stage.addChild(masked);
+    const std::vector<std::pair<std::string, std::function<void()>>> maskChanges = {
+        {"sprite mask, a child hidden",
+         [&] {
+             masked->setMask(maskSprite);
+             update();
+             maskSprite->getChildAt(1)->setVisible(false);
+         }},
+        {"shape mask redrawn as an ellipse",
+         [&] {
+             masked->setMask(maskShape);
+             update();
+             auto& g = maskShape->graphics();
+             g.clear();
+             g.beginFill(0);
+             g.drawEllipse(0, 0, 20, 20);
+             g.endFill();
+         }},
+    };
+    for (const auto& [name, change] : maskChanges) {
+        SCOPED_TRACE(name);
+        change();
+        parts = update();
+        EXPECT_TRUE(covers(parts, {160, 40, 10, 20})) << parts.size();
+        EXPECT_TRUE(update().empty());
+    }
+
     tracker.reset();
     EXPECT_EQ(update(), (std::vector<Rect>{{0, 0, 200, 100}}));
     stage.removeChildren();
@@ -796,6 +868,65 @@ TEST_F(RenderTest, DrawingsKeptAsPicturesDrawWhatAFreshRendererDraws) {
     draw();
     EXPECT_TRUE(same(before, target, 3, 2));
     EXPECT_NE(target.getPixel32(int(bubble->x()), int(bubble->y())), kWhite);
+}
+
+// A drawing of enough points to be kept as a picture draws what it draws as a few points drawn
+// directly: the same sharp outlined triangle, with a small far-off fill in the same drawing (a picture)
+// or in another one (drawn directly), at quarter pixels, turned, faded.
+TEST_F(RenderTest, DrawingsKeptAsPicturesDrawWhatDirectDrawingDraws) {
+    const std::vector<Point> triangle = {{-14, -6}, {16, 0}, {-14, 4}};
+    std::vector<Point> dot;  // with the triangle, just enough points for a picture
+    for (int i = 0; i < 9; ++i) dot.push_back({22 + 1.5 * std::cos(i * 0.7), 24 + 1.5 * std::sin(i * 0.7)});
+    auto outlined = [&](Graphics& g) {
+        g.lineStyle(4, 0x204060, 0.9);
+        g.beginFill(0xCC8800, 0.8);
+        g.drawPolygon(triangle);
+        g.endFill();
+        g.lineStyle(0);
+    };
+    auto small = [&](Graphics& g) {
+        g.beginFill(0x3060C0);
+        g.drawPolygon(dot);
+        g.endFill();
+    };
+    auto one = std::make_shared<Shape>();
+    outlined(one->graphics());
+    small(one->graphics());
+    auto apartTriangle = std::make_shared<Shape>(), apartDot = std::make_shared<Shape>();
+    outlined(apartTriangle->graphics());
+    small(apartDot->graphics());
+    auto apart = std::make_shared<Sprite>();
+    apart->addChild(apartTriangle);
+    apart->addChild(apartDot);
+    ASSERT_GE(one->graphics().pointCount(), 12u);
+    ASSERT_LT(apartTriangle->graphics().pointCount(), 12u);
+    ASSERT_LT(apartDot->graphics().pointCount(), 12u);
+
+    auto drawn = [&](const std::shared_ptr<DisplayObject>& o, double x, double rotation, double alpha) {
+        root->removeChildren();
+        o->setX(x), o->setY(32), o->setRotation(rotation), o->setAlpha(alpha);
+        root->addChild(o);
+        target.fillRect(target.rect(), kWhite);
+        draw();
+        return target;
+    };
+    for (double alpha : {1.0, 0.5})
+        for (double rotation : {0.0, 17.0, 200.0})
+            for (double x : {20.0, 20.25, 20.5, 20.75}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "alpha " << alpha << " rotation " << rotation << " x " << x);
+                const BitmapData picture = drawn(one, x, rotation, alpha);
+                const BitmapData direct = drawn(apart, x, rotation, alpha);
+                int inked = 0;
+                for (int py = 0; py < 64; ++py)
+                    for (int px = 0; px < 64; ++px) {
+                        inked += direct.getPixel32(px, py) != kWhite;
+                        ASSERT_TRUE(near(picture.getPixel32(px, py), direct.getPixel32(px, py), 1))
+                            << px << "," << py << std::hex << " " << picture.getPixel32(px, py) << " "
+                            << direct.getPixel32(px, py);
+                    }
+                EXPECT_GT(inked, 200);
+            }
 }
 
 TEST_F(RenderTest, RenderingIsDeterministic) {
