@@ -1,11 +1,11 @@
 #include "game/Tovina.h"
 
 #include "game/control/AccController.h"
+#include "game/control/DeviceControllerCore.h"
 #include "game/control/DeviceController_iOS.h"
 #include "game/interfaces/IDeviceTypeController.h"
 #include "game/interfaces/IScreenIndex.h"
 #include "game/model/GameModel.h"
-#include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/params/DeviceTypeParams.h"
 #include "game/params/DialogTexts.h"
@@ -43,7 +43,7 @@ void Tovina::constructSteps() {
     CoreView::constructSteps();
     auto& stage = stageRef();
     stage.setAlign("TL");
-    stage.setFrameRate(30);
+    stage.setFrameRate(DEFAULT_FRAME_RATE);
     if (auto* p = platform(); p && p->device) p->device->setKeepAwake(true);
 }
 
@@ -79,9 +79,7 @@ void Tovina::rateAppDirectHandler() {
 }
 
 void Tovina::setRateBox() {
-    const auto& texts =
-        DialogTexts::of(DialogTexts::Sheet::Rate,
-                        LanguageModel::getInstance().isPolish() ? LanguageModel::PL : LanguageModel::EN);
+    const auto& texts = DialogTexts::of(DialogTexts::Sheet::Rate, DeviceControllerCore::sheetLanguage());
     rateTitle = texts.title;
     rateMessage = texts.message;
     rateNeverLabel = texts.actions.at(0);

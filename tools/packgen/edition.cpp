@@ -56,7 +56,7 @@ json boxSymbols(const std::string& name, double w, double h, const std::string& 
                 const std::string& title) {
     // 14 pixels, or smaller and on two lines in a narrow box.
     const FittedText fit = fitText(title, w - 6, 14, 9, 12).value_or(FittedText{title, 9, 1});
-    const double labelH = fit.lines == 1 ? 20 : fit.lines * (fit.size + 4);
+    const double labelH = titleHeight(fit);
     return json::array(
         {{{"name", name},
           {"kind", "clip"},

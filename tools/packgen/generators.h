@@ -81,6 +81,8 @@ struct FittedText {
 };
 std::optional<FittedText> fitText(const std::string& text, double width, double largest, double smallest,
                                   double twoLines);
+// The height of a box title's text field: 20 pixels for one line, else each line its size plus 4.
+double titleHeight(const FittedText& fit);
 
 // A tone of `ms` milliseconds encoded as MP3: one note, or for longer tones a repeated figure of
 // four notes, pitched from a hash of `name`.

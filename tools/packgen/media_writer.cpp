@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "packgen/generators.h"
@@ -18,6 +20,20 @@
 #include "runtime/render/renderer.h"
 
 namespace packgen {
+
+namespace {
+
+// The lines of `text`, split at each '\n'.
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start <= text.size(); start = end + 1) {
+        end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+}  // namespace
 
 std::uint32_t parseColor(const std::string& s) {
     auto rgb = rt::parseColor(s);
@@ -65,10 +81,7 @@ void writeImage(const std::string& path, int width, int height, std::uint32_t rg
                 if (!split)
                     throw std::runtime_error(path + ": \"" + line + "\" fits no " + std::to_string(width) +
                                              " pixels at 9 pixels");
-                for (std::size_t start = 0, end; start <= split->text.size(); start = end + 1) {
-                    end = std::min(split->text.find('\n', start), split->text.size());
-                    shown.push_back(split->text.substr(start, end - start));
-                }
+                for (std::string& part : splitLines(split->text)) shown.push_back(std::move(part));
             }
             size = kSmallest;
             if (!fits(size)) throw std::runtime_error(path + ": its lines fit no plate at 9 pixels");
@@ -134,12 +147,8 @@ std::optional<FittedText> fitText(const std::string& text, double width, double 
                                   double twoLines) {
     if (text.find('\n') != std::string::npos) {
         // Lines given: the largest size at which the widest of them fits.
-        std::vector<std::string> lines;
-        for (std::size_t start = 0, end; start <= text.size(); start = end + 1) {
-            end = std::min(text.find('\n', start), text.size());
-            lines.push_back(text.substr(start, end - start));
-        }
-        for (double size = std::floor(lines.size() > 1 ? twoLines : largest); size >= smallest; --size) {
+        const std::vector<std::string> lines = splitLines(text);
+        for (double size = std::floor(twoLines); size >= smallest; --size) {
             double widest = 0;
             for (const std::string& line : lines) widest = std::max(widest, textWidth(line, size));
             if (widest <= width) return FittedText{text, size, static_cast<int>(lines.size())};
@@ -163,6 +172,8 @@ std::optional<FittedText> fitText(const std::string& text, double width, double 
             return FittedText{first + "\n" + second, size, 2};
     return std::nullopt;
 }
+
+double titleHeight(const FittedText& fit) { return fit.lines == 1 ? 20 : fit.lines * (fit.size + 4); }
 
 void saveImage(rt::BitmapData& image, const std::string& path, bool jpeg) {
     if (!jpeg) {

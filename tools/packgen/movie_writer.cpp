@@ -229,7 +229,7 @@ struct Writer {
                                  {"text", fit->text},
                                  {"size", fit->size},
                                  {"width", w},
-                                 {"height", fit->lines == 1 ? 20 : fit->lines * (fit->size + 4)},
+                                 {"height", titleHeight(*fit)},
                                  {"color", "#000000"},
                                  {"align", "center"}});
                 place(n, {{"symbol", title}, {"name", "title"}, {"depth", depth++}, {"y", 4}});

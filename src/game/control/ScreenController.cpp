@@ -313,7 +313,7 @@ void ScreenController::playLector(rt::Event*, bool delayed) {
         startLector();
         return;
     }
-    _lectorDelay.start(LECTOR_DELAY, [this] { startLector(); });
+    _lectorDelay.start(DelayedNarration::DELAY, [this] { startLector(); });
 }
 
 void ScreenController::startLector() {

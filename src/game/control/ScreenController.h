@@ -61,7 +61,6 @@ class ScreenController : public IUpdatable, public IDisposable, public IFreezabl
     };
     static ClassState& classState();
 
-    static constexpr double LECTOR_DELAY = 750;  // ms
     static constexpr double STARS_BAR_Y = 523;
     static constexpr const char* NO_CONTAINER = "ScreenController.init :: CONTAINTER NIE MOŻE BYĆ PUSTY";
     static constexpr const char* STAR_SOUND = "star";

@@ -441,4 +441,23 @@ TEST_F(DelayedNarrationTest, DueInTheBackgroundTheyStartAtTheReturnInOrder) {
     EXPECT_EQ(started.size(), 3u);
 }
 
+TEST_F(DelayedNarrationTest, OneRestartedByAStartAtTheReturnKeepsItsNewDelay) {
+    std::vector<std::string> started;
+    DelayedNarration first, restarted;
+    DelayedNarration::toBackground();
+    first.start(100, [&] {
+        started.push_back("first");
+        restarted.start(500, [&] { started.push_back("restarted"); });
+    });
+    restarted.start(200, [&] { started.push_back("old"); });
+    runtime.advance(300);
+    DelayedNarration::toForeground();
+    EXPECT_EQ(started, (std::vector<std::string>{"first"}));
+    EXPECT_TRUE(restarted.pending());
+    runtime.advance(499);
+    EXPECT_EQ(started.size(), 1u);
+    runtime.advance(1);
+    EXPECT_EQ(started, (std::vector<std::string>{"first", "restarted"}));
+}
+
 }  // namespace

@@ -304,7 +304,7 @@ TEST_F(StarsBarTest, SlotsFillFromTheLeftWhicheverStarWasFound) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(b->slot(i)->currentFrame(), 1);
 }
 
-TEST_F(StarTest, ArtworkSymbolsAreMadeByTheKitClasses) {
+TEST_F(StarTest, ArtworkSymbolsAreMadeByTheProgramClasses) {
     tovina::ProgramClasses::registerAll();
     tovina::ProgramClasses::registerAll();  // a second call changes nothing
     const char* movie = R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game/control/FrameController.h"
-#include "game/control/FrameTicker.h"
 #include "game/events/StarEvent.h"
 #include "game/kit/clip_kit.h"
 #include "game/model/ScreenSize.h"
+#include "game/shell/controllers.h"
 #include "game/view/ProgramClasses.h"
 #include "game/view/screens/credits/CreditsCore.h"
 #include "game/view/screens/external/ShowcaseCore.h"
@@ -27,8 +26,7 @@ class MiniGameTest : public kit_test::ClipKitTest {
   protected:
     MiniGameTest() {
         tovina::ProgramClasses::registerAll();
-        tovina::FrameTicker::getInstance().setStage(stage());
-        tovina::FrameController::getInstance().init(stage());
+        shell_test::wireFrameServices(stage());
         tovina::ScreenSize::update();
         starsSent = bus().listen(tovina::StarEvent::STAR_SELECTED, [this](rt::Event& e) {
             stars.push_back(static_cast<tovina::StarEvent&>(e).id);

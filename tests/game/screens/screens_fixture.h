@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "game/control/FrameController.h"
-#include "game/control/FrameTicker.h"
 #include "game/events/ExternalScreenEvent.h"
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameEvent.h"
@@ -23,6 +21,7 @@
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
 #include "game/params/GameStates.h"
+#include "game/shell/controllers.h"
 #include "game/utils/RandomSource.h"
 #include "game/view/ExternalClip.h"
 #include "game/view/ProgramClasses.h"
@@ -86,8 +85,7 @@ class ScreenTest : public kit_test::ClipKitTest {
         ASSERT_TRUE(space.loadFile(root, "assets/all_demo.tvm", &error)) << error;
         tovina::ProgramClasses::registerAll();
         tovina::Star::classState().starClass = tovina::TheStarButton::fromLibrary;
-        tovina::FrameTicker::getInstance().setStage(stage());
-        tovina::FrameController::getInstance().init(stage());
+        shell_test::wireFrameServices(stage());
         setScreenSize(1024, 768);
         // The edition's slots: three stars on screens 0 to 7, none on the others.
         tovina::StarsParam::init(21);

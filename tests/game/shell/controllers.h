@@ -14,9 +14,14 @@
 
 namespace shell_test {
 
-inline void wireControllers(tovina::GameModel& model, tovina::GameDispatcher& bus, rt::Stage& stage) {
+// The frame ticker and the frame controller on the stage.
+inline void wireFrameServices(rt::Stage& stage) {
     tovina::FrameTicker::getInstance().setStage(stage);
     tovina::FrameController::getInstance().init(stage);
+}
+
+inline void wireControllers(tovina::GameModel& model, tovina::GameDispatcher& bus, rt::Stage& stage) {
+    wireFrameServices(stage);
     model.soundController = std::make_shared<tovina::SoundController>(bus, model);
     model.lectorController = std::make_shared<tovina::LectorController>(bus, model);
     model.accController = std::make_shared<tovina::AccController>();

@@ -3,6 +3,7 @@
 // motion document parser and the recording audio backend.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/control/ScreenController.h"
@@ -516,9 +518,11 @@ TEST_F(PackTest, ExtraScreenAssetsLoadAndFillTheirPlaceholders) {
 }
 
 // The narrator clip: a frame per narration and language, its text the stand-in of what the
-// narrator reads there, in that frame's language, with nothing of the frame's own name in it.
+// narrator reads there, in that frame's language, with nothing of the frame's own name in it and
+// every placeholder filled in: a screen's narration names its record, a cutscene's also the next.
 TEST_F(PackTest, TheNarratorClipHasAFramePerNarrationAndLanguage) {
     const rt::Timeline& clip = timeline("LectorClip");
+    std::map<std::string, std::string> textOf;  // by label
     for (const std::string& n : narrations()) {
         std::vector<std::string> texts;
         for (const std::string& label : {"s" + n, "s" + n + "_en"}) {
@@ -539,10 +543,51 @@ TEST_F(PackTest, TheNarratorClipHasAFramePerNarrationAndLanguage) {
             EXPECT_FALSE(text.empty()) << label;
             EXPECT_EQ(text.find(label), std::string::npos) << label << ": " << text;
             EXPECT_EQ(text.find('['), std::string::npos) << label << ": " << text;
+            EXPECT_EQ(text.find('{'), std::string::npos) << label << ": " << text;
             texts.push_back(text);
+            textOf[label] = text;
         }
         EXPECT_NE(texts[0], texts[1]) << n << ": the same text in both languages";
     }
+
+    // The whole numbers in a text.
+    auto numbersIn = [](const std::string& text) {
+        std::set<int> out;
+        for (std::size_t i = 0; i < text.size();) {
+            if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+            out.insert(std::stoi(text.substr(i, end - i)));
+            i = end;
+        }
+        return out;
+    };
+    // A narration takes the text of its kind unless edition.json gives it one of its own; the first
+    // record that names it gives the numbers.
+    std::ifstream in(pack_test::sourceRoot() + "/assets/pack/edition.json");
+    const nlohmann::json edition = nlohmann::json::parse(in);
+    const nlohmann::json own = edition.at("narration").value("names", nlohmann::json::object());
+    std::set<std::string> seen;
+    bool checked = false;
+    for (const auto& s : config->screens) {
+        const int id = s->id();
+        const std::string cutscene = s->cutscene ? s->cutscene->lectorName : std::string();
+        for (const auto& [name, numbers] :
+             {std::pair<std::string, std::vector<int>>{s->lectorName, {id}}, {cutscene, {id, id + 1}}}) {
+            if (name.empty() || !seen.insert(name).second || own.contains(name)) continue;
+            for (const std::string& label : {"s" + name, "s" + name + "_en"}) {
+                const std::set<int> found = numbersIn(textOf[label]);
+                for (int number : numbers)
+                    EXPECT_TRUE(found.count(number))
+                        << label << " names no " << number << ": " << textOf[label];
+                checked = true;
+            }
+        }
+    }
+    EXPECT_TRUE(checked) << "no narration takes the text of its kind";
 }
 
 TEST_F(PackTest, EverySoundTheFlowsRequestIsConfiguredAndDecodes) {

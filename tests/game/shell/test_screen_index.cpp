@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/control/FrameController.h"
-#include "game/control/FrameTicker.h"
 #include "game/control/sound/SoundController.h"
 #include "game/events/GameDispatcher.h"
 #include "game/events/GameEvent.h"
@@ -26,6 +24,7 @@
 #include "game/model/LanguageModel.h"
 #include "game/model/ScreenSize.h"
 #include "game/model/StarsParam.h"
+#include "game/shell/controllers.h"
 #include "game/view/ProgramClasses.h"
 #include "game/view/buttons/CoreTapButton.h"
 #include "game/view/buttons/TwoFrameButton.h"
@@ -109,8 +108,7 @@ class ScreenIndexTest : public kit_test::KitTest {
         parts.sounds = kSounds;
         model.config = tovina::testing::readConfig(parts, 21);
         model.setDeviceTypeController(device);
-        FrameTicker::getInstance().setStage(stage());
-        FrameController::getInstance().init(stage());
+        shell_test::wireFrameServices(stage());
         ScreenSize::update();
     }
 

@@ -1,7 +1,5 @@
 #include "game/control/sound/DelayedNarration.h"
 
-#include <vector>
-
 #include "game/model/AppContext.h"
 
 namespace tovina {
@@ -15,14 +13,11 @@ void DelayedNarration::toBackground() { classState().inBackground = true; }
 void DelayedNarration::toForeground() {
     ClassState& s = classState();
     s.inBackground = false;
-    // A start may cancel or start another narration: each is looked up when its turn comes.
+    // run() erases its own entry, and a start may cancel others; one that comes due meanwhile
+    // (the book sent back) gets an id from `stop` on and waits for the next return.
     const auto waiting = s.waiting;
-    std::vector<std::uint64_t> order;
-    for (const auto& [id, narration] : waiting->due) order.push_back(id);
-    for (std::uint64_t id : order) {
-        auto it = waiting->due.find(id);
-        if (it != waiting->due.end()) it->second->run();
-    }
+    const std::uint64_t stop = waiting->next;
+    while (!waiting->due.empty() && waiting->due.begin()->first < stop) waiting->due.begin()->second->run();
 }
 
 void DelayedNarration::start(double ms, std::function<void()> start) {

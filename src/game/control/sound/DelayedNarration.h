@@ -35,6 +35,9 @@ class DelayedNarration {
     };
     static ClassState& classState();
 
+    // The delay of the story screen's and the cutscene's narration.
+    static constexpr double DELAY = 750;  // ms
+
     // The shell's side.
     static void toBackground();
     static void toForeground();

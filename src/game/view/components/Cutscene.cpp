@@ -179,7 +179,8 @@ void Cutscene::tweenInComplete() {
     if (_model->soundController)
         _model->soundController->playSound(_vo->musicName, false, SoundController::MUSIC);
     if (!_vo->lectorName.empty())
-        _lectorDelay.start(NARRATION_DELAY, [this] { sendSound(_vo->lectorName, SoundController::LECTOR); });
+        _lectorDelay.start(DelayedNarration::DELAY,
+                           [this] { sendSound(_vo->lectorName, SoundController::LECTOR); });
     _onPress = listen(InteractiveParams::classState().DOWN, [this](rt::Event& e) { onPress(e); });
 }
 

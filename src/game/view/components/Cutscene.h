@@ -47,9 +47,8 @@ class Cutscene : public rt::Sprite, public IDisposable, public IUpdatable, publi
     static constexpr const char* CURTAIN_CLASS = "CutsceneKurtyna";
     static constexpr const char* PICTURE_NAME = "cutscene";
     static constexpr const char* HANDS_FOLDER = "assets/cutscenes/";
-    static constexpr double SLIDE_TIME = 1;         // s
-    static constexpr double NARRATION_DELAY = 750;  // ms
-    static constexpr double PICTURE_RAISE = 30;     // px above the centre
+    static constexpr double SLIDE_TIME = 1;      // s
+    static constexpr double PICTURE_RAISE = 30;  // px above the centre
     static constexpr int INSECTS_COUNT = 21;
     static const char* const INSECTS_NAMES[INSECTS_COUNT];
 
